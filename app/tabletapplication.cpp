@@ -1,0 +1,34 @@
+#include "app/tabletapplication.h"
+
+#include "canvas/tabletcanvas.h"
+
+#include <QTabletEvent>
+
+TabletApplication::TabletApplication(int &argc, char **argv) : QApplication(argc, argv) { }
+
+// Qt 6 reports a device type and a pointer type where the canvas expects one
+// device kind: 0 none, 1 puck, 2 stylus, 3 airbrush, 5 eraser (the stylus's
+// other end). Anything else counts as unknown (0).
+int TabletApplication::deviceKindOf(const QTabletEvent *event)
+{
+    switch (event->deviceType()) {
+    case QInputDevice::DeviceType::Puck:
+        return 1;
+    case QInputDevice::DeviceType::Stylus:
+        return event->pointerType() == QPointingDevice::PointerType::Eraser ? 5 : 2;
+    case QInputDevice::DeviceType::Airbrush:
+        return 3;
+    default:
+        return 0;
+    }
+}
+
+bool TabletApplication::event(QEvent *e)
+{
+    if (e->type() == QEvent::TabletEnterProximity || e->type() == QEvent::TabletLeaveProximity) {
+        if (canvas)
+            canvas->deviceKind = deviceKindOf(static_cast<QTabletEvent *>(e));
+        return true;
+    }
+    return QApplication::event(e);
+}

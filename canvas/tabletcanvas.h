@@ -1,0 +1,76 @@
+#ifndef TABLETCANVAS_H
+#define TABLETCANVAS_H
+
+#include "canvas/pointerevent.h"
+
+#include <QBrush>
+#include <QColor>
+#include <QImage>
+#include <QList>
+#include <QPen>
+#include <QPoint>
+#include <QWidget>
+
+class QPainter;
+
+// The drawing surface: five stacked layers shown through a zoom factor and a
+// pan offset, with a ring at the pointer. Its settings are plain fields that
+// the main window and the application object write directly; a new value
+// takes effect at the next pointer move or repaint.
+class TabletCanvas : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr int LayerCount = 5;
+    static constexpr QImage::Format LayerFormat = QImage::Format_ARGB32_Premultiplied;
+
+    TabletCanvas();
+    ~TabletCanvas() override;
+
+    // Rebuilds the layer stack blank at the canvas's size: white at the
+    // bottom, transparent above, index 0 current, pencil selected.
+    void initPixmap();
+    // Reads an image file into the current layer; false leaves it untouched.
+    bool loadImage(const QString &fileName);
+    // Writes the current layer; the format follows the suffix, PNG without one.
+    bool saveImage(const QString &fileName);
+
+    void updateBrush(const PointerEvent *event);
+    static Qt::BrushStyle brushPattern(float value);
+    void paintPixmap(QPainter &painter, const PointerEvent *event);
+
+    QList<QImage> layers; // index 0 at the bottom
+    // Per layer: the opacity last chosen for its white sheet; negative while hidden.
+    QList<qint32> layerOpacity;
+    int currentLayerIndex = 0;
+    QImage *currentLayer = nullptr; // always &layers[currentLayerIndex]
+    int compositionMode = 0; // QPainter::CompositionMode of strokes
+    int minWidth = 0;
+    int widthDivisor = 0;
+    int minOpacity = 0;
+    int opacityDivisor = 0;
+    int zoomFactor = 1; // 1, 2, 4 or 8
+    bool panMode = false;
+    QPoint panOffset; // layer point shown at the view's top-left corner
+    int alphaSource = 0; // 0 pressure, 1 tilt, 2 off
+    int saturationSource = 0; // 0 vertical tilt, 1 horizontal tilt, 2 pressure, 3 off
+    int widthSource = 0; // 0 pressure, 1 tilt, 2 fixed
+    int deviceKind = 2; // 0 none, 1 puck, 2 stylus, 3 airbrush, 4 4D mouse, 5 eraser, 6 rotation
+    QColor penColor;
+    QBrush fillBrush;
+    QPen strokePen;
+    bool penDown = false;
+    QPoint recentPoints[3]; // view coordinates, index 0 the newest
+    QPoint ringPos; // view coordinates
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    QSize layerSize() const;
+    void growLayers(const QSize &size);
+};
+
+#endif // TABLETCANVAS_H

@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Nibora needs to build, run, test and benchmark.
+# Idempotent: packages that are already present are not touched.
+set -euo pipefail
+
+PACKAGES=(
+    # build
+    build-essential cmake make pkg-config
+    qt6-base-dev qt6-base-private-dev qt6-qpa-plugins libgl-dev
+    # tests, end-to-end tests and screenshots
+    xvfb xdotool x11-utils imagemagick fonts-dejavu-core xauth
+    # benchmarks
+    libbenchmark-dev
+    # sanitizers and fuzzing
+    clang libclang-rt-14-dev
+    # formatting
+    clang-format
+)
+
+if [ ! -r /etc/debian_version ] || ! command -v dpkg-query >/dev/null 2>&1 \
+    || ! command -v apt-get >/dev/null 2>&1; then
+    echo "install-deps: this script installs Debian packages with apt-get;" >&2
+    echo "on another system install these by hand: ${PACKAGES[*]}" >&2
+    exit 1
+fi
+
+missing=()
+for pkg in "${PACKAGES[@]}"; do
+    status=$(dpkg-query -W -f='${db:Status-Status}' "$pkg" 2>/dev/null || true)
+    [ "$status" = installed ] || missing+=("$pkg")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+SUDO=()
+if [ "$(id -u)" -ne 0 ]; then
+    command -v sudo >/dev/null 2>&1 || {
+        echo "install-deps: need root or sudo to install: ${missing[*]}" >&2
+        exit 1
+    }
+    SUDO=(sudo)
+fi
+
+echo "install-deps: installing ${missing[*]}" >&2
+export DEBIAN_FRONTEND=noninteractive
+"${SUDO[@]}" apt-get update -q >&2
+"${SUDO[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}" >&2
