@@ -62,6 +62,20 @@ public:
     QPushButton *opacitySetButton = nullptr;
     QPushButton *zoomButton = nullptr;
     QPushButton *panButton = nullptr;
+
+private slots:
+    void brushColorAct();
+    void alphaActionTriggered(QAction *action);
+    void lineWidthActionTriggered(QAction *action);
+    void saturationActionTriggered(QAction *action);
+    void set2layerAlpha();
+    void saveAct();
+    void loadAct();
+    void aboutAct();
+
+private:
+    void createActions();
+    void createMenus();
 };
 
 #endif // MAINWINDOW_H
