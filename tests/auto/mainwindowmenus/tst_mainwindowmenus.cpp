@@ -162,6 +162,7 @@ private slots:
     void colorDialog();
     void layerSheet_data();
     void layerSheet();
+    void layerSheetOnLoadedPicture_data();
     void layerSheetOnLoadedPicture();
     void openPicture_data();
     void openPicture();
@@ -571,16 +572,31 @@ void MainWindowMenusTest::layerSheet()
     QCOMPARE(shownImage.pixel(layerMark.center()), qRgb(255, 255, 255));
 }
 
+void MainWindowMenusTest::layerSheetOnLoadedPicture_data()
+{
+    QTest::addColumn<bool>("withoutAlpha");
+    QTest::newRow("loaded picture") << false;
+    QTest::newRow("layer without alpha channel") << true;
+}
+
 void MainWindowMenusTest::layerSheetOnLoadedPicture()
 {
+    QFETCH(bool, withoutAlpha);
+
     // Layer index 2 holds a picture smaller than the canvas.
-    const QString file = workDir->filePath(QStringLiteral("small.png"));
-    QImage picture(37, 23, QImage::Format_ARGB32);
-    picture.fill(QColor(0, 0, 255, 90));
-    QVERIFY(picture.save(file));
     canvas->currentLayerIndex = 2;
     canvas->currentLayer = &canvas->layers[2];
-    QVERIFY(canvas->loadImage(file));
+    if (withoutAlpha) {
+        QImage opaque(37, 23, QImage::Format_RGB32);
+        opaque.fill(Qt::blue);
+        canvas->layers[2] = opaque;
+    } else {
+        const QString file = workDir->filePath(QStringLiteral("small.png"));
+        QImage picture(37, 23, QImage::Format_ARGB32);
+        picture.fill(QColor(0, 0, 255, 90));
+        QVERIFY(picture.save(file));
+        QVERIFY(canvas->loadImage(file));
+    }
     QCOMPARE(canvas->layers[2].size(), QSize(37, 23));
 
     bool seen = false;
