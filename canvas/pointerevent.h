@@ -2,15 +2,49 @@
 #define POINTEREVENT_H
 
 #include <QEvent>
+#include <QMouseEvent>
 #include <QPoint>
+#include <QTabletEvent>
 
 // One pen event, whatever device it came from: the canvas's pointer handling
 // sees only this, so mouse and tablet input share one path.
 struct PointerEvent
 {
     QEvent::Type type = QEvent::None; // MouseButtonPress, MouseButtonRelease or MouseMove
-    QPoint pos; // canvas (view) coordinates
-    int pressure = 0; // 0..255
+    QPoint pos;                       // canvas (view) coordinates
+    int pressure = 0;                 // 0..255
+
+    // A mouse carries no pressure, so it draws as a stylus pressed fully.
+    // A double-click is a press like any other. Other event types give None.
+    static PointerEvent fromMouseEvent(const QMouseEvent &event)
+    {
+        return {mouseTypeFor(event.type()), event.position().toPoint(), 255};
+    }
+
+    // Tablet pressure 0..1 scaled to 0..255, the range the pen settings expect.
+    static PointerEvent fromTabletEvent(const QTabletEvent &event)
+    {
+        return {mouseTypeFor(event.type()), event.position().toPoint(),
+                qRound(event.pressure() * 255)};
+    }
+
+    static QEvent::Type mouseTypeFor(QEvent::Type type)
+    {
+        switch (type) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::TabletPress:
+            return QEvent::MouseButtonPress;
+        case QEvent::MouseButtonRelease:
+        case QEvent::TabletRelease:
+            return QEvent::MouseButtonRelease;
+        case QEvent::MouseMove:
+        case QEvent::TabletMove:
+            return QEvent::MouseMove;
+        default:
+            return QEvent::None;
+        }
+    }
 };
 
 #endif // POINTEREVENT_H

@@ -6,6 +6,9 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QSaveFile>
+#include <QStatusTipEvent>
+
+#include <cmath>
 
 TabletCanvas::TabletCanvas()
 {
@@ -18,7 +21,10 @@ TabletCanvas::TabletCanvas()
     deviceKind = 2;
     alphaSource = 2;
     installEventFilter(this);
+    // Moves arrive without a pressed button too, from a mouse and from a
+    // stylus hovering in proximity, so the ring follows either.
     setMouseTracking(true);
+    setTabletTracking(true);
     minWidth = 5;
     widthDivisor = 15;
     minOpacity = 10;
@@ -137,4 +143,231 @@ void TabletCanvas::paintEvent(QPaintEvent *event)
     painter.setPen(QPen(palette().color(QPalette::WindowText), 0));
     painter.setBrush(Qt::NoBrush);
     painter.drawEllipse(QRect(ringPos - QPoint(8, 8), QSize(15, 15)));
+}
+
+static int clampToByte(int value)
+{
+    return qBound(0, value, 255);
+}
+
+void TabletCanvas::updateBrush(const PointerEvent *event)
+{
+    const int p = event->pressure;
+    int h, s, v, a;
+    penColor.getHsv(&h, &s, &v, &a);
+
+    // A divisor of 0 leaves the pressure term out instead of dividing by it.
+    switch (alphaSource) {
+    case 0:
+        penColor.setAlpha(
+                clampToByte(opacityDivisor != 0 ? p / opacityDivisor + minOpacity : minOpacity));
+        break;
+    case 1:
+        penColor.setAlpha(0);
+        break;
+    default:
+        penColor.setAlpha(255);
+        break;
+    }
+
+    // An active saturation source restores the alpha the colour had before.
+    // A colour without hue (h == -1) stays without hue.
+    switch (saturationSource) {
+    case 0:
+    case 1:
+        penColor.setHsv(h, 127, v, a);
+        break;
+    case 2:
+        penColor.setHsv(h, clampToByte(p), v, a);
+        break;
+    default:
+        break;
+    }
+
+    float width = 1.0f;
+    switch (widthSource) {
+    case 0:
+        width = float(minWidth);
+        if (widthDivisor != 0)
+            width += float(p) / float(widthDivisor);
+        break;
+    case 1:
+        width = 0.0f; // a cosmetic one-pixel line
+        break;
+    default:
+        break;
+    }
+    strokePen.setWidthF(width);
+
+    fillBrush.setColor(penColor);
+    strokePen.setColor(penColor);
+}
+
+Qt::BrushStyle TabletCanvas::brushPattern(float value)
+{
+    // In floating point, so that no value overflows; fmod keeps the sign of
+    // its first argument like the integer remainder does.
+    const double remainder = std::fmod(std::trunc(double(value) * 100.0), 7.0);
+    if (!(remainder >= 0.0))
+        return Qt::Dense7Pattern;
+    return Qt::BrushStyle(int(remainder) + 1); // 0 solid, 1..6 the dense patterns 1..6
+}
+
+// Integer division truncates toward zero, as the display's mapping does.
+QPoint TabletCanvas::viewToLayer(const QPoint &view) const
+{
+    const int z = zoomFactor > 0 ? zoomFactor : 1;
+    return QPoint(view.x() / z, view.y() / z) + panOffset;
+}
+
+// The view pixels that show a layer rectangle: each layer pixel covers z x z.
+QRect TabletCanvas::layerToView(const QRect &layerRect) const
+{
+    const int z = zoomFactor > 0 ? zoomFactor : 1;
+    return QRect((layerRect.topLeft() - panOffset) * z, layerRect.size() * z);
+}
+
+void TabletCanvas::sendStatusTip(const QString &text)
+{
+    QStatusTipEvent tip(text);
+    QCoreApplication::sendEvent(this, &tip);
+}
+
+QRect TabletCanvas::paintPixmap(QPainter &painter, const PointerEvent *event)
+{
+    switch (deviceKind) {
+    case 3: { // airbrush: three dabs at the recent points, whatever the tool
+        fillBrush.setColor(penColor);
+        fillBrush.setStyle(brushPattern(float(event->pressure)));
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(fillBrush);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        QRect changed;
+        for (const QPoint &point : recentPoints) {
+            const QRect dab(viewToLayer(point) - QPoint(10, 10), QSize(21, 21));
+            painter.drawEllipse(dab);
+            changed |= dab;
+        }
+        return changed;
+    }
+    case 1: // puck
+    case 4: // four-D mouse
+    case 6: // rotation stylus
+        sendStatusTip(tr("This input device is not supported by the example."));
+        return QRect();
+    case 2: // stylus
+        break;
+    default: // none, eraser end and unknown kinds
+        sendStatusTip(tr("Unknown tablet device - treating as stylus"));
+        break;
+    }
+
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setCompositionMode(QPainter::CompositionMode(compositionMode));
+    painter.setBrush(fillBrush);
+    painter.setPen(strokePen);
+    const QPoint from = viewToLayer(recentPoints[1]);
+    const QPoint to = viewToLayer(event->pos);
+    painter.drawLine(from, to);
+
+    // The square cap reaches half the width beyond each end, up to sqrt(2)
+    // times that at a slant; antialiasing may touch one pixel more.
+    const int reach = int(std::ceil(qMax(1.0, strokePen.widthF()) * 0.7072)) + 2;
+    return QRect(QPoint(qMin(from.x(), to.x()), qMin(from.y(), to.y())),
+                 QPoint(qMax(from.x(), to.x()), qMax(from.y(), to.y())))
+            .adjusted(-reach, -reach, reach, reach);
+}
+
+// Some tablet drivers send, beside their tablet events, mouse events that Qt
+// synthesized from them: those must not draw the stroke a second time. A touch
+// screen's synthesized mouse events are all the input it gives, so they count.
+static bool isSynthesizedFromTablet(const QMouseEvent &event)
+{
+    if (event.source() != Qt::MouseEventSynthesizedByQt)
+        return false;
+    const QPointingDevice *device = event.pointingDevice();
+    return !device
+            || (device->type() != QInputDevice::DeviceType::TouchScreen
+                && device->type() != QInputDevice::DeviceType::TouchPad);
+}
+
+bool TabletCanvas::eventFilter(QObject *, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseMove: {
+        const auto *mouse = static_cast<const QMouseEvent *>(event);
+        if (!isSynthesizedFromTablet(*mouse))
+            handlePointer(PointerEvent::fromMouseEvent(*mouse));
+        break;
+    }
+    default:
+        break;
+    }
+    // Every event goes on to the ordinary handlers.
+    return false;
+}
+
+void TabletCanvas::tabletEvent(QTabletEvent *event)
+{
+    // Accepted, so that Qt makes no mouse event of it as well. Nothing here
+    // waits for a proximity event: some tablets never send one.
+    event->accept();
+    const PointerEvent pointer = PointerEvent::fromTabletEvent(*event);
+    if (pointer.type != QEvent::None)
+        handlePointer(pointer);
+}
+
+static QRect repaintSquare(const QPoint &point)
+{
+    return QRect(point - QPoint(50, 50), QSize(100, 100));
+}
+
+// The ring's pixels at a place, with a pixel to spare.
+static QRect ringArea(const QPoint &place)
+{
+    return QRect(place - QPoint(9, 9), QSize(18, 18));
+}
+
+void TabletCanvas::handlePointer(const PointerEvent &event)
+{
+    switch (event.type) {
+    case QEvent::MouseButtonPress:
+        if (!penDown) {
+            penDown = true;
+            for (QPoint &point : recentPoints)
+                point = event.pos;
+        }
+        update(repaintSquare(recentPoints[0]));
+        break;
+    case QEvent::MouseButtonRelease:
+        penDown = false;
+        update(repaintSquare(recentPoints[0]));
+        break;
+    case QEvent::MouseMove: {
+        recentPoints[2] = recentPoints[1];
+        recentPoints[1] = recentPoints[0];
+        recentPoints[0] = event.pos;
+
+        // Only what changed is repainted: this runs for every move.
+        QRegion dirty = ringArea(ringPos);
+        if (penDown && panMode) {
+            panOffset = event.pos;
+            dirty = rect();
+        } else if (penDown) {
+            updateBrush(&event);
+            QPainter painter(currentLayer);
+            dirty += layerToView(paintPixmap(painter, &event));
+        }
+        ringPos = event.pos;
+        dirty += ringArea(ringPos);
+        update(dirty);
+        break;
+    }
+    default:
+        break;
+    }
 }

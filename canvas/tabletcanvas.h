@@ -9,6 +9,7 @@
 #include <QList>
 #include <QPen>
 #include <QPoint>
+#include <QRect>
 #include <QWidget>
 
 class QPainter;
@@ -36,39 +37,53 @@ public:
     // Writes the current layer; the format follows the suffix, PNG without one.
     bool saveImage(const QString &fileName);
 
+    // Sets the pen colour's alpha and saturation and the pen width from the
+    // event's pressure, as the three source codes choose.
     void updateBrush(const PointerEvent *event);
+    // The airbrush fill pattern for a value: (value * 100) mod 7 picks it.
     static Qt::BrushStyle brushPattern(float value);
-    void paintPixmap(QPainter &painter, const PointerEvent *event);
+    // Paints one stroke step into the layer painter is open on, by device
+    // kind; returns the layer rectangle it may have changed (empty if none).
+    QRect paintPixmap(QPainter &painter, const PointerEvent *event);
+
+    // Mouse input: turned into pointer events; always returns false.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
     QList<QImage> layers; // index 0 at the bottom
     // Per layer: the opacity last chosen for its white sheet; negative while hidden.
     QList<qint32> layerOpacity;
     int currentLayerIndex = 0;
     QImage *currentLayer = nullptr; // always &layers[currentLayerIndex]
-    int compositionMode = 0; // QPainter::CompositionMode of strokes
+    int compositionMode = 0;        // QPainter::CompositionMode of strokes
     int minWidth = 0;
     int widthDivisor = 0;
     int minOpacity = 0;
     int opacityDivisor = 0;
     int zoomFactor = 1; // 1, 2, 4 or 8
     bool panMode = false;
-    QPoint panOffset; // layer point shown at the view's top-left corner
-    int alphaSource = 0; // 0 pressure, 1 tilt, 2 off
+    QPoint panOffset;         // layer point shown at the view's top-left corner
+    int alphaSource = 0;      // 0 pressure, 1 tilt, 2 off
     int saturationSource = 0; // 0 vertical tilt, 1 horizontal tilt, 2 pressure, 3 off
-    int widthSource = 0; // 0 pressure, 1 tilt, 2 fixed
+    int widthSource = 0;      // 0 pressure, 1 tilt, 2 fixed
     int deviceKind = 2; // 0 none, 1 puck, 2 stylus, 3 airbrush, 4 4D mouse, 5 eraser, 6 rotation
     QColor penColor;
     QBrush fillBrush;
     QPen strokePen;
     bool penDown = false;
     QPoint recentPoints[3]; // view coordinates, index 0 the newest
-    QPoint ringPos; // view coordinates
+    QPoint ringPos;         // view coordinates
 
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void tabletEvent(QTabletEvent *event) override;
 
 private:
+    // The one pen path that mouse and tablet input both feed.
+    void handlePointer(const PointerEvent &event);
+    QPoint viewToLayer(const QPoint &view) const;
+    QRect layerToView(const QRect &layerRect) const;
+    void sendStatusTip(const QString &text);
     QSize layerSize() const;
     void growLayers(const QSize &size);
 };
