@@ -1,0 +1,623 @@
+#include "app/tabletapplication.h"
+#include "canvas/tabletcanvas.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPointingDevice>
+#include <QStatusTipEvent>
+#include <QWindow>
+#include <QtTest>
+#include <qpa/qwindowsysteminterface.h>
+
+#include <memory>
+
+// Strokes as the layers record them, fed by real mouse and tablet events.
+class TestPenStrokes : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void pressAndReleaseDrawNothing();
+    void segmentMapping_data();
+    void segmentMapping();
+    void penUpMovesOnlyMoveTheRing();
+    void tools_data();
+    void tools();
+    void panDrag();
+    void airbrushDabs();
+    void deviceKinds_data();
+    void deviceKinds();
+    void doubleClickStartsStroke();
+    void synthesizedMouseBesideTabletDrawsOnce();
+    void touchSynthesizedMouseDraws();
+    void moveRepaintsWhatChanged_data();
+    void moveRepaintsWhatChanged();
+    void tabletThroughWindowSystem();
+
+private:
+    QPointingDevice *stylus = nullptr;
+    QPointingDevice *eraserEnd = nullptr;
+    QPointingDevice *airbrush = nullptr;
+    QPointingDevice *touchScreen = nullptr;
+};
+
+namespace {
+
+// A canvas with settings that make strokes easy to read: an opaque black pen
+// of fixed width 1 into layer 1, which starts transparent.
+std::unique_ptr<TabletCanvas> makeCanvas()
+{
+    auto canvas = std::make_unique<TabletCanvas>();
+    canvas->resize(200, 150);
+    canvas->penColor = Qt::black;
+    canvas->alphaSource = 2;
+    canvas->saturationSource = 3;
+    canvas->widthSource = 2;
+    canvas->currentLayerIndex = 1;
+    canvas->currentLayer = &canvas->layers[1];
+    return canvas;
+}
+
+void sendMouse(QWidget *target, QEvent::Type type, const QPoint &pos,
+               Qt::MouseEventSource source = Qt::MouseEventNotSynthesized,
+               const QPointingDevice *device = QPointingDevice::primaryPointingDevice())
+{
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    const Qt::MouseButtons buttons
+            = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(Qt::LeftButton);
+    QMouseEvent event(type, pos, pos, target->mapToGlobal(pos), button, buttons, Qt::NoModifier,
+                      source, device);
+    QCoreApplication::sendEvent(target, &event);
+}
+
+void sendTablet(QWidget *target, const QPointingDevice *device, QEvent::Type type,
+                const QPoint &pos, qreal pressure)
+{
+    const Qt::MouseButton button = type == QEvent::TabletMove ? Qt::NoButton : Qt::LeftButton;
+    const Qt::MouseButtons buttons
+            = type == QEvent::TabletRelease ? Qt::NoButton : Qt::MouseButtons(Qt::LeftButton);
+    QTabletEvent event(type, device, pos, target->mapToGlobal(QPointF(pos)), pressure, 0, 0, 0, 0,
+                       0, Qt::NoModifier, button, buttons);
+    QCoreApplication::sendEvent(target, &event);
+}
+
+// Press at the first point, move through the others, release at the last.
+void mouseStroke(QWidget *target, const QList<QPoint> &points)
+{
+    sendMouse(target, QEvent::MouseButtonPress, points.first());
+    for (qsizetype i = 1; i < points.size(); ++i)
+        sendMouse(target, QEvent::MouseMove, points[i]);
+    sendMouse(target, QEvent::MouseButtonRelease, points.last());
+}
+
+void tabletStroke(QWidget *target, const QPointingDevice *device, const QList<QPoint> &points,
+                  qreal pressure)
+{
+    sendTablet(target, device, QEvent::TabletPress, points.first(), pressure);
+    for (qsizetype i = 1; i < points.size(); ++i)
+        sendTablet(target, device, QEvent::TabletMove, points[i], pressure);
+    sendTablet(target, device, QEvent::TabletRelease, points.last(), 0);
+}
+
+// The smallest rectangle holding every pixel that differs between two images.
+QRect changedArea(const QImage &before, const QImage &after)
+{
+    QRect area;
+    for (int y = 0; y < after.height(); ++y)
+        for (int x = 0; x < after.width(); ++x)
+            if (before.pixel(x, y) != after.pixel(x, y))
+                area |= QRect(x, y, 1, 1);
+    return area;
+}
+
+// Whether dabs painted an area of the expected bounds: Qt fills a 21 x 21
+// ellipse one row short, so one pixel row may stay out on either edge.
+bool dabsFill(const QRect &area, const QRect &bounds)
+{
+    return bounds.contains(area) && area.width() == bounds.width()
+            && area.height() >= bounds.height() - 1;
+}
+
+// QRegion::contains(QRect) only tells whether they overlap.
+bool covers(const QRegion &region, const QRect &rect)
+{
+    return (QRegion(rect) - region).isEmpty();
+}
+
+// Records the status tips and the repaint regions the canvas receives.
+class CanvasSpy : public QObject
+{
+public:
+    explicit CanvasSpy(QWidget *canvas) { canvas->installEventFilter(this); }
+    QStringList tips;
+    QList<QRegion> paints;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::StatusTip)
+            tips.append(static_cast<QStatusTipEvent *>(event)->tip());
+        else if (event->type() == QEvent::Paint)
+            paints.append(static_cast<QPaintEvent *>(event)->region());
+        return false;
+    }
+};
+
+QPointingDevice *makeDevice(QObject *parent, const char *name, qint64 id,
+                            QInputDevice::DeviceType type, QPointingDevice::PointerType pointer)
+{
+    auto *device = new QPointingDevice(QString::fromLatin1(name), id, type, pointer,
+                                       QInputDevice::Capability::Position
+                                               | QInputDevice::Capability::Pressure,
+                                       1, 3, QString(), QPointingDeviceUniqueId(), parent);
+    QWindowSystemInterface::registerInputDevice(device);
+    return device;
+}
+
+} // namespace
+
+void TestPenStrokes::initTestCase()
+{
+    stylus = makeDevice(this, "test stylus", 9001, QInputDevice::DeviceType::Stylus,
+                        QPointingDevice::PointerType::Pen);
+    eraserEnd = makeDevice(this, "test stylus eraser", 9002, QInputDevice::DeviceType::Stylus,
+                           QPointingDevice::PointerType::Eraser);
+    airbrush = makeDevice(this, "test airbrush", 9003, QInputDevice::DeviceType::Airbrush,
+                          QPointingDevice::PointerType::Pen);
+    touchScreen = makeDevice(this, "test touch screen", 9004, QInputDevice::DeviceType::TouchScreen,
+                             QPointingDevice::PointerType::Finger);
+}
+
+void TestPenStrokes::pressAndReleaseDrawNothing()
+{
+    auto canvas = makeCanvas();
+    const QImage before = *canvas->currentLayer;
+    sendMouse(canvas.get(), QEvent::MouseButtonPress, QPoint(30, 30));
+    QVERIFY(canvas->penDown);
+    sendMouse(canvas.get(), QEvent::MouseButtonRelease, QPoint(30, 30));
+    QVERIFY(!canvas->penDown);
+    QCOMPARE(*canvas->currentLayer, before);
+}
+
+// A stroke's segment, drawn with the same pen at the layer points it must map
+// to, is the reference: any other start or end gives other pixels.
+void TestPenStrokes::segmentMapping_data()
+{
+    QTest::addColumn<int>("zoom");
+    QTest::addColumn<QPoint>("pan");
+    QTest::addColumn<QPoint>("press");
+    QTest::addColumn<QPoint>("move");
+    QTest::addColumn<QPoint>("layerFrom");
+    QTest::addColumn<QPoint>("layerTo");
+
+    QTest::newRow("first segment starts at the press")
+            << 1 << QPoint() << QPoint(20, 30) << QPoint(60, 50) << QPoint(20, 30)
+            << QPoint(60, 50);
+    QTest::newRow("zoom 2") << 2 << QPoint() << QPoint(10, 10) << QPoint(21, 10) << QPoint(5, 5)
+                            << QPoint(10, 5);
+    QTest::newRow("zoom 4 pan") << 4 << QPoint(100, 40) << QPoint(3, 3) << QPoint(7, 7)
+                                << QPoint(100, 40) << QPoint(101, 41);
+    QTest::newRow("zoom 8 pan") << 8 << QPoint(30, 20) << QPoint(15, 17) << QPoint(100, 60)
+                                << QPoint(31, 22) << QPoint(42, 27);
+}
+
+void TestPenStrokes::segmentMapping()
+{
+    QFETCH(int, zoom);
+    QFETCH(QPoint, pan);
+    QFETCH(QPoint, press);
+    QFETCH(QPoint, move);
+    QFETCH(QPoint, layerFrom);
+    QFETCH(QPoint, layerTo);
+
+    auto canvas = makeCanvas();
+    canvas->zoomFactor = zoom;
+    canvas->panOffset = pan;
+    QImage expected = *canvas->currentLayer;
+
+    mouseStroke(canvas.get(), {press, move});
+
+    QPainter painter(&expected);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(Qt::black, 1.0));
+    painter.drawLine(layerFrom, layerTo);
+    painter.end();
+    QVERIFY(expected != canvas->layers[0]); // the reference line is not empty
+    QCOMPARE(*canvas->currentLayer, expected);
+}
+
+void TestPenStrokes::penUpMovesOnlyMoveTheRing()
+{
+    auto canvas = makeCanvas();
+    const QImage before = *canvas->currentLayer;
+    sendMouse(canvas.get(), QEvent::MouseMove, QPoint(10, 20));
+    sendMouse(canvas.get(), QEvent::MouseMove, QPoint(80, 90));
+    sendMouse(canvas.get(), QEvent::MouseMove, QPoint(150, 40));
+    QCOMPARE(*canvas->currentLayer, before);
+    QCOMPARE(canvas->ringPos, QPoint(150, 40));
+    QCOMPARE(canvas->recentPoints[0], QPoint(150, 40));
+    QCOMPARE(canvas->recentPoints[1], QPoint(80, 90));
+    QCOMPARE(canvas->recentPoints[2], QPoint(10, 20));
+
+    // The ring shows where the pointer is now, and no longer where it was.
+    const QImage view = canvas->grab().toImage();
+    QCOMPARE(view.pixelColor(150, 40 - 8), QColor(Qt::black));
+    QCOMPARE(view.pixelColor(80, 90 - 8), QColor(Qt::white));
+}
+
+// A wide horizontal stroke over a blue square in layer 1, with a translucent
+// red pen; the pixel in the middle of the stroke shows what the tool did.
+void TestPenStrokes::tools_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QColor>("layerPixel"); // premultiplied, as the layer holds it
+    QTest::addColumn<QColor>("viewPixel");
+
+    QTest::newRow("pencil blends") << int(QPainter::CompositionMode_SourceOver)
+                                   << QColor(127, 0, 128, 255) << QColor(127, 0, 128);
+    QTest::newRow("brush replaces alpha") << int(QPainter::CompositionMode_Source)
+                                          << QColor(127, 0, 0, 127) << QColor(255, 128, 128);
+    QTest::newRow("eraser clears the current layer")
+            << int(QPainter::CompositionMode_Clear) << QColor(0, 0, 0, 0) << QColor(Qt::white);
+}
+
+void TestPenStrokes::tools()
+{
+    QFETCH(int, mode);
+    QFETCH(QColor, layerPixel);
+    QFETCH(QColor, viewPixel);
+
+    auto canvas = makeCanvas();
+    canvas->currentLayer->fill(Qt::transparent);
+    QPainter(canvas->currentLayer).fillRect(QRect(20, 20, 60, 60), Qt::blue);
+    const QImage bottom = canvas->layers[0];
+    canvas->compositionMode = mode;
+    canvas->penColor = Qt::red;
+    canvas->alphaSource = 0;
+    canvas->opacityDivisor = 2; // a mouse's pressure 255 gives alpha 127
+    canvas->minOpacity = 0;
+    canvas->widthSource = 0;
+    canvas->minWidth = 9;
+    canvas->widthDivisor = 0;
+
+    mouseStroke(canvas.get(), {QPoint(10, 50), QPoint(90, 50)});
+
+    const QColor got = QColor::fromRgba(canvas->currentLayer->pixel(50, 50));
+    QVERIFY2(qAbs(got.red() - layerPixel.red()) <= 1 && qAbs(got.green() - layerPixel.green()) <= 1
+                     && qAbs(got.blue() - layerPixel.blue()) <= 1
+                     && qAbs(got.alpha() - layerPixel.alpha()) <= 1,
+             qPrintable(QString::number(got.rgba(), 16)));
+    // Outside the stroke the blue square and the other layers are untouched.
+    QCOMPARE(QColor::fromRgba(canvas->currentLayer->pixel(50, 70)), QColor(Qt::blue));
+    QCOMPARE(canvas->layers[0], bottom);
+
+    const QColor shown = canvas->grab().toImage().pixelColor(50, 50);
+    QVERIFY2(qAbs(shown.red() - viewPixel.red()) <= 2
+                     && qAbs(shown.green() - viewPixel.green()) <= 2
+                     && qAbs(shown.blue() - viewPixel.blue()) <= 2,
+             qPrintable(shown.name()));
+}
+
+void TestPenStrokes::panDrag()
+{
+    auto canvas = makeCanvas();
+    canvas->panMode = true;
+    canvas->zoomFactor = 2;
+    const QImage before = *canvas->currentLayer;
+    mouseStroke(canvas.get(), {QPoint(10, 10), QPoint(60, 40), QPoint(120, 80)});
+    QCOMPARE(canvas->panOffset, QPoint(120, 80));
+    QCOMPARE(*canvas->currentLayer, before);
+    QCOMPARE(canvas->ringPos, QPoint(120, 80));
+}
+
+// Three 21 x 21 dabs at the three recent points, mapped like lines, painted
+// over in the pen colour whatever the tool.
+void TestPenStrokes::airbrushDabs()
+{
+    auto canvas = makeCanvas();
+    canvas->deviceKind = 3;
+    canvas->zoomFactor = 2;
+    canvas->panOffset = QPoint(5, 0);
+    canvas->compositionMode = QPainter::CompositionMode_Clear;
+    const QImage before = *canvas->currentLayer;
+
+    // Pressure 7 gives the solid pattern.
+    tabletStroke(canvas.get(), stylus, {QPoint(40, 40), QPoint(100, 40), QPoint(160, 40)},
+                 7.0 / 255.0);
+
+    const QImage &layer = *canvas->currentLayer;
+    // After the last move the recent points are view (160,40), (100,40) and
+    // (40,40); the move before painted dabs at (100,40), (40,40), (40,40).
+    for (const QPoint &centre : {QPoint(25, 20), QPoint(55, 20), QPoint(85, 20)})
+        QCOMPARE(QColor::fromRgba(layer.pixel(centre)), QColor(Qt::black));
+    // Between the dabs, and where unmapped view positions would have put one.
+    for (const QPoint &gap : {QPoint(40, 20), QPoint(70, 20), QPoint(160, 40)})
+        QCOMPARE(layer.pixel(gap), before.pixel(gap));
+    QVERIFY(dabsFill(changedArea(before, layer), QRect(QPoint(15, 10), QPoint(95, 30))));
+    QCOMPARE(canvas->fillBrush.style(), Qt::SolidPattern);
+}
+
+void TestPenStrokes::deviceKinds_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("tip");
+    QTest::addColumn<bool>("draws");
+
+    const QString unsupported = "This input device is not supported by the example.";
+    const QString unknown = "Unknown tablet device - treating as stylus";
+    QTest::newRow("stylus") << 2 << QString() << true;
+    QTest::newRow("puck") << 1 << unsupported << false;
+    QTest::newRow("four-D mouse") << 4 << unsupported << false;
+    QTest::newRow("rotation stylus") << 6 << unsupported << false;
+    QTest::newRow("eraser end") << 5 << unknown << true;
+    QTest::newRow("no device") << 0 << unknown << true;
+    QTest::newRow("out of range") << 7 << unknown << true;
+}
+
+void TestPenStrokes::deviceKinds()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, tip);
+    QFETCH(bool, draws);
+
+    auto canvas = makeCanvas();
+    canvas->deviceKind = kind;
+    CanvasSpy spy(canvas.get());
+    const QImage before = *canvas->currentLayer;
+    mouseStroke(canvas.get(), {QPoint(20, 20), QPoint(60, 20), QPoint(60, 60)});
+
+    QCOMPARE(*canvas->currentLayer != before, draws);
+    // One tip per move that paints, none for a press or a release.
+    const QStringList tips = tip.isEmpty() ? QStringList() : QStringList{tip, tip};
+    QCOMPARE(spy.tips, tips);
+}
+
+// Qt reports a quick second press as a double-click: it starts a stroke too.
+void TestPenStrokes::doubleClickStartsStroke()
+{
+    auto canvas = makeCanvas();
+    mouseStroke(canvas.get(), {QPoint(20, 20), QPoint(60, 20)});
+    const QImage afterFirst = *canvas->currentLayer;
+
+    sendMouse(canvas.get(), QEvent::MouseButtonDblClick, QPoint(20, 80));
+    QVERIFY(canvas->penDown);
+    sendMouse(canvas.get(), QEvent::MouseMove, QPoint(60, 80));
+    sendMouse(canvas.get(), QEvent::MouseButtonRelease, QPoint(60, 80));
+    QCOMPARE(changedArea(afterFirst, *canvas->currentLayer), QRect(QPoint(19, 79), QPoint(60, 80)));
+}
+
+// Mouse events Qt synthesized from tablet input, arriving beside the tablet
+// events themselves, leave the stroke exactly as the tablet alone draws it.
+void TestPenStrokes::synthesizedMouseBesideTabletDrawsOnce()
+{
+    const QList<QPoint> points{QPoint(20, 20), QPoint(70, 40), QPoint(120, 30)};
+    auto tabletOnly = makeCanvas();
+    tabletOnly->alphaSource = 0;
+    tabletOnly->opacityDivisor = 1;
+    tabletOnly->minOpacity = 0;
+    tabletStroke(tabletOnly.get(), stylus, points, 0.4);
+    QVERIFY(*tabletOnly->currentLayer != makeCanvas()->layers[1]);
+
+    auto both = makeCanvas();
+    both->alphaSource = 0;
+    both->opacityDivisor = 1;
+    both->minOpacity = 0;
+    const auto synth = Qt::MouseEventSynthesizedByQt;
+    sendTablet(both.get(), stylus, QEvent::TabletPress, points[0], 0.4);
+    sendMouse(both.get(), QEvent::MouseButtonPress, points[0] + QPoint(0, 50), synth, stylus);
+    for (const QPoint &point : points.mid(1)) {
+        sendTablet(both.get(), stylus, QEvent::TabletMove, point, 0.4);
+        sendMouse(both.get(), QEvent::MouseMove, point + QPoint(0, 50), synth, stylus);
+    }
+    sendTablet(both.get(), stylus, QEvent::TabletRelease, points.last(), 0);
+    sendMouse(both.get(), QEvent::MouseButtonRelease, points.last() + QPoint(0, 50), synth, stylus);
+
+    QCOMPARE(*both->currentLayer, *tabletOnly->currentLayer);
+    QCOMPARE(both->recentPoints[0], points.last());
+}
+
+// A touch screen gives only mouse events that Qt made from the touches.
+void TestPenStrokes::touchSynthesizedMouseDraws()
+{
+    auto canvas = makeCanvas();
+    const QImage before = *canvas->currentLayer;
+    const auto synth = Qt::MouseEventSynthesizedByQt;
+    sendMouse(canvas.get(), QEvent::MouseButtonPress, QPoint(20, 20), synth, touchScreen);
+    sendMouse(canvas.get(), QEvent::MouseMove, QPoint(60, 20), synth, touchScreen);
+    sendMouse(canvas.get(), QEvent::MouseButtonRelease, QPoint(60, 20), synth, touchScreen);
+    QCOMPARE(changedArea(before, *canvas->currentLayer), QRect(QPoint(19, 19), QPoint(60, 20)));
+}
+
+// After a move, the repaint covers every view pixel showing a changed layer
+// pixel and the ring's old and new places, and not the whole canvas.
+void TestPenStrokes::moveRepaintsWhatChanged_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("zoom");
+    QTest::addColumn<QPoint>("pan");
+    QTest::addColumn<int>("widthDivisor");
+    QTest::addColumn<bool>("penDown");
+    QTest::addColumn<QPoint>("from");
+    QTest::addColumn<QPoint>("to");
+
+    QTest::addColumn<QPoint>("untouched"); // a view point far from all that changed
+
+    QTest::newRow("pen up") << 2 << 1 << QPoint() << 100 << false << QPoint(30, 30)
+                            << QPoint(150, 110) << QPoint(100, 60);
+    QTest::newRow("long thin segment") << 2 << 1 << QPoint() << 100 << true << QPoint(20, 20)
+                                       << QPoint(180, 130) << QPoint(190, 5);
+    QTest::newRow("wide segment zoom 2 pan")
+            << 2 << 2 << QPoint(7, 3) << 10 << true << QPoint(20, 60) << QPoint(160, 80)
+            << QPoint(100, 140);
+    QTest::newRow("segment zoom 8 pan") << 2 << 8 << QPoint(2, 1) << 100 << true << QPoint(40, 40)
+                                        << QPoint(120, 100) << QPoint(190, 145);
+    QTest::newRow("airbrush zoom 4 pan") << 3 << 4 << QPoint(1, 2) << 100 << true << QPoint(20, 30)
+                                         << QPoint(100, 70) << QPoint(180, 130);
+}
+
+void TestPenStrokes::moveRepaintsWhatChanged()
+{
+    QFETCH(int, kind);
+    QFETCH(int, zoom);
+    QFETCH(QPoint, pan);
+    QFETCH(int, widthDivisor);
+    QFETCH(bool, penDown);
+    QFETCH(QPoint, from);
+    QFETCH(QPoint, to);
+    QFETCH(QPoint, untouched);
+
+    auto canvas = makeCanvas();
+    canvas->deviceKind = kind;
+    canvas->zoomFactor = zoom;
+    canvas->panOffset = pan;
+    canvas->widthSource = 0;
+    canvas->minWidth = 1;
+    canvas->widthDivisor = widthDivisor; // pen width 1 + 255 / divisor
+    canvas->show();
+    QVERIFY(QTest::qWaitForWindowExposed(canvas.get()));
+
+    sendMouse(canvas.get(), QEvent::MouseMove, from);
+    if (penDown)
+        sendMouse(canvas.get(), QEvent::MouseButtonPress, from);
+    CanvasSpy spy(canvas.get());
+    canvas->repaint(); // nothing pending any more
+    spy.paints.clear();
+    const QImage before = *canvas->currentLayer;
+    const QPoint oldRing = canvas->ringPos;
+
+    sendMouse(canvas.get(), QEvent::MouseMove, to);
+    QVERIFY(QTest::qWaitFor([&] { return !spy.paints.isEmpty(); }, 5000));
+    QRegion painted;
+    for (const QRegion &region : spy.paints)
+        painted += region;
+
+    const QRect ring(-8, -8, 16, 16);
+    QVERIFY(covers(painted, ring.translated(oldRing)));
+    QVERIFY(covers(painted, ring.translated(to)));
+    const QImage &after = *canvas->currentLayer;
+    int changed = 0;
+    for (int y = 0; y < after.height(); ++y) {
+        for (int x = 0; x < after.width(); ++x) {
+            if (after.pixel(x, y) == before.pixel(x, y))
+                continue;
+            ++changed;
+            const QRect shown((QPoint(x, y) - pan) * zoom, QSize(zoom, zoom));
+            if (shown.intersects(canvas->rect()))
+                QVERIFY2(covers(painted, shown & canvas->rect()),
+                         qPrintable(QString("layer pixel %1,%2 not repainted").arg(x).arg(y)));
+        }
+    }
+    QCOMPARE(changed > 0, penDown);
+    // Tight: no whole-canvas repaint for a move.
+    QVERIFY(!painted.contains(untouched));
+}
+
+// The route a real tablet takes: the window system hands Qt proximity and
+// tablet events, Qt delivers them to the application and to the canvas. The
+// canvas sits inside a window as in the program: Qt 6.4 passes hovering tablet
+// moves on only to a window's child widgets.
+void TestPenStrokes::tabletThroughWindowSystem()
+{
+    auto *app = qobject_cast<TabletApplication *>(qApp);
+    QVERIFY(app);
+    QWidget host;
+    host.resize(240, 200);
+    auto canvas = makeCanvas();
+    canvas->setParent(&host);
+    canvas->move(10, 30);
+    app->canvas = canvas.get();
+    auto resetCanvas = qScopeGuard([app] { app->canvas = nullptr; });
+    canvas->compositionMode = QPainter::CompositionMode_Source;
+    canvas->alphaSource = 0;
+    canvas->opacityDivisor = 1;
+    canvas->minOpacity = 0;
+    canvas->widthSource = 0;
+    canvas->minWidth = 4;
+    canvas->widthDivisor = 0;
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    QWindow *window = host.windowHandle();
+    QVERIFY(window);
+    CanvasSpy spy(canvas.get());
+
+    // Positions are given in the canvas, the window system speaks of the window.
+    auto tablet = [&](const QPointingDevice *device, const QPoint &pos, Qt::MouseButtons buttons,
+                      qreal pressure) {
+        const QPointF local = canvas->mapTo(&host, pos);
+        QWindowSystemInterface::handleTabletEvent(window, device, local, window->mapToGlobal(local),
+                                                  buttons, pressure, 0, 0, 0, 0, 0);
+        QWindowSystemInterface::flushWindowSystemEvents();
+    };
+    auto proximity = [&](const QPointingDevice *device, bool in) {
+        QWindowSystemInterface::handleTabletEnterLeaveProximityEvent(window, device, in);
+        QWindowSystemInterface::flushWindowSystemEvents();
+    };
+
+    // The eraser end comes near: it draws as a stylus, with a notice.
+    proximity(eraserEnd, true);
+    QCOMPARE(canvas->deviceKind, 5);
+    tablet(eraserEnd, QPoint(20, 20), Qt::NoButton, 0); // hovering moves the ring
+    QCOMPARE(canvas->ringPos, QPoint(20, 20));
+    QVERIFY(!canvas->penDown);
+    tablet(eraserEnd, QPoint(20, 20), Qt::LeftButton, 0.5);
+    QVERIFY(canvas->penDown);
+    tablet(eraserEnd, QPoint(80, 20), Qt::LeftButton, 0.5);
+    tablet(eraserEnd, QPoint(80, 20), Qt::NoButton, 0);
+    QVERIFY(!canvas->penDown);
+    QCOMPARE(spy.tips, QStringList{"Unknown tablet device - treating as stylus"});
+    // Pressure 0.5 is 128 of 255, the alpha the brush writes mid-line.
+    QCOMPARE(changedArea(makeCanvas()->layers[1], *canvas->currentLayer),
+             QRect(QPoint(18, 18), QPoint(81, 21)));
+    QCOMPARE(qAlpha(canvas->currentLayer->pixel(50, 20)), 128);
+    proximity(eraserEnd, false);
+    QCOMPARE(canvas->deviceKind, 5);
+
+    // A mouse event that Qt or the platform made from the pen adds nothing.
+    const QImage afterLine = *canvas->currentLayer;
+    auto synthesized = [&](const QPoint &pos, Qt::MouseButtons buttons, Qt::MouseButton button,
+                           QEvent::Type type) {
+        const QPointF local = canvas->mapTo(&host, pos);
+        QWindowSystemInterface::handleMouseEvent(window, stylus, local, window->mapToGlobal(local),
+                                                 buttons, button, type, Qt::NoModifier,
+                                                 Qt::MouseEventSynthesizedByQt);
+        QWindowSystemInterface::flushWindowSystemEvents();
+    };
+    synthesized(QPoint(20, 100), Qt::LeftButton, Qt::LeftButton, QEvent::MouseButtonPress);
+    synthesized(QPoint(90, 100), Qt::LeftButton, Qt::NoButton, QEvent::MouseMove);
+    synthesized(QPoint(90, 100), Qt::NoButton, Qt::LeftButton, QEvent::MouseButtonRelease);
+    QCOMPARE(*canvas->currentLayer, afterLine);
+
+    // The airbrush comes near and its moves paint dabs.
+    proximity(airbrush, true);
+    QCOMPARE(canvas->deviceKind, 3);
+    tablet(airbrush, QPoint(100, 60), Qt::LeftButton, 7.0 / 255.0);
+    tablet(airbrush, QPoint(140, 60), Qt::LeftButton, 7.0 / 255.0);
+    tablet(airbrush, QPoint(140, 60), Qt::NoButton, 0);
+    QVERIFY(dabsFill(changedArea(afterLine, *canvas->currentLayer),
+                     QRect(QPoint(90, 50), QPoint(150, 70))));
+
+    // The stylus with no proximity event of its own draws the same way.
+    proximity(stylus, true);
+    QCOMPARE(canvas->deviceKind, 2);
+    spy.tips.clear();
+    const QImage beforeStylus = *canvas->currentLayer;
+    tablet(stylus, QPoint(30, 130), Qt::LeftButton, 1.0);
+    tablet(stylus, QPoint(170, 130), Qt::LeftButton, 1.0);
+    tablet(stylus, QPoint(170, 130), Qt::NoButton, 0);
+    QCOMPARE(changedArea(beforeStylus, *canvas->currentLayer),
+             QRect(QPoint(28, 128), QPoint(171, 131)));
+    QCOMPARE(qAlpha(canvas->currentLayer->pixel(100, 130)), 255);
+    QVERIFY(spy.tips.isEmpty());
+}
+
+int main(int argc, char **argv)
+{
+    TabletApplication app(argc, argv);
+    TestPenStrokes test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_penstrokes.moc"
