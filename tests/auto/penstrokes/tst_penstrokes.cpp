@@ -34,6 +34,8 @@ private slots:
     void touchSynthesizedMouseDraws();
     void moveRepaintsWhatChanged_data();
     void moveRepaintsWhatChanged();
+    void screenMatchesFullRepaint_data();
+    void screenMatchesFullRepaint();
     void tabletThroughWindowSystem();
 
 private:
@@ -512,6 +514,63 @@ void TestPenStrokes::moveRepaintsWhatChanged()
     QCOMPARE(changed > 0, penDown);
     // Tight: no whole-canvas repaint for a move.
     QVERIFY(!painted.contains(untouched));
+}
+
+// What the incremental repaints leave on the screen equals a full repaint
+// after every event: strokes show at once, no ring or trail stays behind.
+void TestPenStrokes::screenMatchesFullRepaint_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("zoom");
+    QTest::addColumn<QPoint>("pan");
+
+    QTest::newRow("stylus zoom 1") << 2 << 1 << QPoint();
+    QTest::newRow("stylus zoom 2 pan") << 2 << 2 << QPoint(3, 5);
+    QTest::newRow("stylus zoom 4 pan") << 2 << 4 << QPoint(11, 2);
+    QTest::newRow("stylus zoom 8 pan") << 2 << 8 << QPoint(1, 1);
+    QTest::newRow("airbrush zoom 2") << 3 << 2 << QPoint(4, 4);
+}
+
+void TestPenStrokes::screenMatchesFullRepaint()
+{
+    QFETCH(int, kind);
+    QFETCH(int, zoom);
+    QFETCH(QPoint, pan);
+
+    auto canvas = makeCanvas();
+    canvas->deviceKind = kind;
+    canvas->zoomFactor = zoom;
+    canvas->panOffset = pan;
+    canvas->widthSource = 0;
+    canvas->minWidth = 2;
+    canvas->widthDivisor = 40; // about 8 layer pixels wide
+    canvas->show();
+    QVERIFY(QTest::qWaitForWindowExposed(canvas.get()));
+
+    auto screenMatches = [&] {
+        QCoreApplication::processEvents();
+        const QImage screen = canvas->screen()->grabWindow(canvas->winId()).toImage();
+        const QImage full = canvas->grab().toImage();
+        return screen.convertToFormat(QImage::Format_RGB32)
+                == full.convertToFormat(QImage::Format_RGB32);
+    };
+    const QList<QPoint> path{{30, 40},  {34, 43},  {60, 45},  {150, 120},
+                             {10, 140}, {12, 141}, {190, 10}, {100, 75}};
+    sendMouse(canvas.get(), QEvent::MouseMove, QPoint(5, 5));
+    QVERIFY2(screenMatches(), "hover");
+    sendMouse(canvas.get(), QEvent::MouseMove, path.first());
+    QVERIFY2(screenMatches(), "hover to the start");
+    sendMouse(canvas.get(), QEvent::MouseButtonPress, path.first());
+    QVERIFY2(screenMatches(), "press");
+    for (const QPoint &point : path.mid(1)) {
+        sendMouse(canvas.get(), QEvent::MouseMove, point);
+        QVERIFY2(screenMatches(),
+                 qPrintable(QString("move to %1,%2").arg(point.x()).arg(point.y())));
+    }
+    sendMouse(canvas.get(), QEvent::MouseButtonRelease, path.last());
+    QVERIFY2(screenMatches(), "release");
+    sendMouse(canvas.get(), QEvent::MouseMove, QPoint(160, 30));
+    QVERIFY2(screenMatches(), "hover away");
 }
 
 // The route a real tablet takes: the window system hands Qt proximity and
