@@ -217,7 +217,8 @@ void TestPenStrokes::segmentMapping()
     auto canvas = makeCanvas();
     canvas->zoomFactor = zoom;
     canvas->panOffset = pan;
-    QImage expected = *canvas->currentLayer;
+    const QImage blank = *canvas->currentLayer;
+    QImage expected = blank;
 
     mouseStroke(canvas.get(), {press, move});
 
@@ -226,7 +227,7 @@ void TestPenStrokes::segmentMapping()
     painter.setPen(QPen(Qt::black, 1.0));
     painter.drawLine(layerFrom, layerTo);
     painter.end();
-    QVERIFY(expected != canvas->layers[0]); // the reference line is not empty
+    QVERIFY(expected != blank); // the reference line is not empty
     QCOMPARE(*canvas->currentLayer, expected);
 }
 
@@ -657,7 +658,7 @@ void TestPenStrokes::tabletThroughWindowSystem()
     QVERIFY(dabsFill(changedArea(afterLine, *canvas->currentLayer),
                      QRect(QPoint(90, 50), QPoint(150, 70))));
 
-    // The stylus with no proximity event of its own draws the same way.
+    // The stylus's pen end comes near: plain lines again, without a notice.
     proximity(stylus, true);
     QCOMPARE(canvas->deviceKind, 2);
     spy.tips.clear();
