@@ -74,8 +74,10 @@ void TabletCanvas::growLayers(const QSize &size)
         painter.setCompositionMode(QPainter::CompositionMode_Source);
         painter.drawImage(0, 0, layer);
         painter.end();
-        layer = std::move(bigger); // same list entry: currentLayer stays valid
+        layer = std::move(bigger);
     }
+    // Writing to the list detaches it when a copy shares it, moving its entries.
+    currentLayer = &layers[currentLayerIndex];
 }
 
 bool TabletCanvas::loadImage(const QString &fileName)
@@ -132,11 +134,12 @@ void TabletCanvas::paintEvent(QPaintEvent *event)
         for (int i = 0; i < layers.size(); ++i) {
             if (layerOpacity.value(i) < 0)
                 continue;
-            const QRect visible = source & layers[i].rect();
+            const QImage &layer = layers.at(i); // read only: must not detach the list
+            const QRect visible = source & layer.rect();
             if (visible.isEmpty())
                 continue;
             const QRect target((visible.topLeft() - panOffset) * z, visible.size() * z);
-            painter.drawImage(target, layers[i], visible);
+            painter.drawImage(target, layer, visible);
         }
     }
 

@@ -1,0 +1,412 @@
+#include "canvas/tabletcanvas.h"
+
+#include <QPainter>
+#include <QTest>
+
+#include <climits>
+#include <memory>
+
+namespace {
+
+const QSize FixtureLayerSize(24, 20);
+const QSize FixtureViewSize(40, 30);
+const QRgb Sentinel = qRgb(255, 0, 255);
+
+// The bounding rectangle of the pixels that differ from colour.
+QRect boundsOfPixelsOtherThan(const QImage &image, QRgb colour)
+{
+    QRect bounds;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != colour)
+                bounds |= QRect(x, y, 1, 1);
+    return bounds;
+}
+
+QImage grabImage(QWidget &widget)
+{
+    return widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+QRgb background(const QWidget &widget)
+{
+    return widget.palette().color(QPalette::Window).rgb();
+}
+
+QRgb windowText(const QWidget &widget)
+{
+    return widget.palette().color(QPalette::WindowText).rgb();
+}
+
+// A canvas whose layers carry a pattern in which neighbouring pixels differ,
+// smaller than the view so that the background shows right and below them.
+// The canvas is shown first, so that no pending resize grows the layers later.
+// The ring is moved out of sight. Null if the canvas could not be shown.
+std::unique_ptr<TabletCanvas> patternedCanvas()
+{
+    auto canvas = std::make_unique<TabletCanvas>();
+    canvas->resize(FixtureViewSize);
+    canvas->show();
+    if (!QTest::qWaitForWindowExposed(canvas.get()) || canvas->size() != FixtureViewSize)
+        return nullptr;
+    for (int i = 0; i < canvas->layers.size(); ++i) {
+        QImage layer(FixtureLayerSize, TabletCanvas::LayerFormat);
+        layer.fill(i == 0 ? Qt::white : Qt::transparent);
+        for (int y = 0; y < layer.height(); ++y) {
+            for (int x = 0; x < layer.width(); ++x) {
+                if (i == 0)
+                    layer.setPixel(x, y, qRgb(x * 10, y * 12, (x * 7 + y * 3) % 256));
+                else if (i == 2 && (x + 2 * y) % 3 == 0)
+                    layer.setPixel(x, y, qPremultiply(qRgba(0, 0, 255, 128)));
+                else if (i == 4 && x % 5 == 1 && y % 4 == 2)
+                    layer.setPixel(x, y, qRgb(0, 255, 0));
+            }
+        }
+        canvas->layers[i] = layer;
+    }
+    canvas->currentLayer = &canvas->layers[canvas->currentLayerIndex];
+    canvas->ringPos = QPoint(-100, -100);
+    return canvas;
+}
+
+// What the view must show at zoom z and pan offset: view point v shows layer
+// point v / z + pan, layers composited bottom up, background beyond them.
+QImage expectedView(const TabletCanvas &canvas, int z, QPoint pan)
+{
+    QImage composite = canvas.layers[0].convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&composite);
+    for (int i = 1; i < canvas.layers.size(); ++i)
+        painter.drawImage(0, 0, canvas.layers[i]);
+    painter.end();
+
+    QImage view(canvas.size(), QImage::Format_RGB32);
+    for (int y = 0; y < view.height(); ++y) {
+        for (int x = 0; x < view.width(); ++x) {
+            const QPoint source(x / z + pan.x(), y / z + pan.y());
+            view.setPixel(x, y,
+                          composite.rect().contains(source) ? composite.pixel(source)
+                                                            : background(canvas));
+        }
+    }
+    return view;
+}
+
+} // namespace
+
+class TestTabletCanvas : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void startValues();
+    void layerStack_data();
+    void layerStack();
+    void display_data();
+    void display();
+    void panBeyondLayer_data();
+    void panBeyondLayer();
+    void layerVisibility_data();
+    void layerVisibility();
+    void ring_data();
+    void ring();
+    void resizeKeepsDrawing();
+};
+
+// A canvas on its own, before any main window adjusts it.
+void TestTabletCanvas::startValues()
+{
+    TabletCanvas canvas;
+    QCOMPARE(canvas.compositionMode, 0);
+    QCOMPARE(canvas.currentLayerIndex, 0);
+    QCOMPARE(canvas.minWidth, 5);
+    QCOMPARE(canvas.widthDivisor, 15);
+    QCOMPARE(canvas.minOpacity, 10);
+    QCOMPARE(canvas.opacityDivisor, 2);
+    QCOMPARE(canvas.zoomFactor, 1);
+    QCOMPARE(canvas.panMode, false);
+    QCOMPARE(canvas.panOffset, QPoint(0, 0));
+    QCOMPARE(canvas.alphaSource, 2);
+    QCOMPARE(canvas.saturationSource, 3);
+    QCOMPARE(canvas.widthSource, 0);
+    QCOMPARE(canvas.deviceKind, 2);
+    QCOMPARE(canvas.penColor, QColor(Qt::red));
+    QCOMPARE(canvas.fillBrush, QBrush());
+    QCOMPARE(canvas.strokePen, QPen());
+    QCOMPARE(canvas.penDown, false);
+    for (const QPoint &point : canvas.recentPoints)
+        QCOMPARE(point, QPoint(0, 0));
+    QCOMPARE(canvas.ringPos, QPoint(0, 0));
+    QCOMPARE(canvas.layerOpacity, QList<qint32>(5, 255));
+    QVERIFY(canvas.autoFillBackground());
+    QVERIFY(canvas.hasMouseTracking());
+    QVERIFY(canvas.isWindow());
+}
+
+void TestTabletCanvas::layerStack_data()
+{
+    QTest::addColumn<bool>("reinitialise");
+    QTest::newRow("constructed") << false;
+    QTest::newRow("initPixmap again") << true;
+}
+
+// Five layers of the canvas's size: opaque white at the bottom, transparent
+// above. initPixmap rebuilds them blank but keeps the recorded opacities.
+void TestTabletCanvas::layerStack()
+{
+    QFETCH(bool, reinitialise);
+
+    TabletCanvas canvas;
+    QList<qint32> opacities(5, 255);
+    if (reinitialise) {
+        canvas.resize(33, 17);
+        canvas.layers[0].fill(Qt::black);
+        canvas.layers[2].fill(Qt::blue);
+        canvas.currentLayerIndex = 2;
+        canvas.currentLayer = &canvas.layers[2];
+        canvas.compositionMode = 3;
+        opacities = {255, -1, 0, -128, 77};
+        canvas.layerOpacity = opacities;
+        canvas.initPixmap();
+    }
+
+    QCOMPARE(canvas.layers.size(), 5);
+    QCOMPARE(canvas.layerOpacity, opacities);
+    QCOMPARE(canvas.currentLayerIndex, 0);
+    QCOMPARE(canvas.currentLayer, &canvas.layers[canvas.currentLayerIndex]);
+    QCOMPARE(canvas.compositionMode, 0);
+    for (int i = 0; i < canvas.layers.size(); ++i) {
+        const QImage &layer = canvas.layers.at(i);
+        QCOMPARE(layer.size(), canvas.size());
+        QCOMPARE(layer.format(), QImage::Format_ARGB32_Premultiplied);
+        QImage blank(layer.size(), layer.format());
+        blank.fill(i == 0 ? Qt::white : Qt::transparent);
+        QVERIFY2(layer == blank, qPrintable(QString("layer %1 is not blank").arg(i)));
+    }
+}
+
+void TestTabletCanvas::display_data()
+{
+    QTest::addColumn<int>("zoom");
+    QTest::addColumn<QPoint>("pan");
+    QTest::addColumn<QRegion>("dirty");
+
+    QTest::newRow("zoom 1") << 1 << QPoint(0, 0) << QRegion(3, 5, 7, 4);
+    QTest::newRow("zoom 1, panned, over the layer's edge")
+            << 1 << QPoint(3, 2) << QRegion(15, 11, 13, 9);
+    QTest::newRow("zoom 2, odd left edge") << 2 << QPoint(0, 0) << QRegion(3, 2, 6, 7);
+    QTest::newRow("zoom 2, odd single pixel") << 2 << QPoint(0, 0) << QRegion(5, 7, 1, 1);
+    QTest::newRow("zoom 2, odd corners, panned") << 2 << QPoint(3, 1) << QRegion(7, 9, 5, 3);
+    QTest::newRow("zoom 2, two rectangles")
+            << 2 << QPoint(1, 1) << (QRegion(1, 3, 3, 3) + QRegion(11, 13, 7, 2));
+    QTest::newRow("zoom 2, negative pan") << 2 << QPoint(-3, -2) << QRegion(1, 1, 9, 9);
+    QTest::newRow("zoom 4") << 4 << QPoint(2, 2) << QRegion(5, 3, 10, 11);
+    QTest::newRow("zoom 8") << 8 << QPoint(21, 0) << QRegion(13, 7, 3, 17);
+}
+
+// The whole view shows the layers magnified z times from the pan offset, and
+// repainting only a dirty region shows there exactly what the whole view shows.
+void TestTabletCanvas::display()
+{
+    QFETCH(int, zoom);
+    QFETCH(QPoint, pan);
+    QFETCH(QRegion, dirty);
+
+    auto canvas = patternedCanvas();
+    QVERIFY(canvas);
+    canvas->zoomFactor = zoom;
+    canvas->panOffset = pan;
+
+    const QImage full = grabImage(*canvas);
+    QCOMPARE(full, expectedView(*canvas, zoom, pan));
+
+    QImage partial(canvas->size(), QImage::Format_RGB32);
+    partial.fill(Sentinel);
+    canvas->render(&partial, dirty.boundingRect().topLeft(), dirty);
+    for (int y = 0; y < partial.height(); ++y) {
+        for (int x = 0; x < partial.width(); ++x) {
+            const QRgb expected = dirty.contains(QPoint(x, y)) ? full.pixel(x, y) : Sentinel;
+            if (partial.pixel(x, y) != expected)
+                QFAIL(qPrintable(QString("view pixel (%1, %2) is %3, expected %4")
+                                         .arg(x)
+                                         .arg(y)
+                                         .arg(partial.pixel(x, y), 8, 16)
+                                         .arg(expected, 8, 16)));
+        }
+    }
+}
+
+void TestTabletCanvas::panBeyondLayer_data()
+{
+    QTest::addColumn<int>("zoom");
+    QTest::addColumn<QPoint>("pan");
+
+    QTest::newRow("right of the layer") << 1 << QPoint(FixtureLayerSize.width(), 0);
+    QTest::newRow("below the layer") << 2 << QPoint(0, FixtureLayerSize.height());
+    QTest::newRow("far beyond") << 4 << QPoint(100000, 100000);
+    QTest::newRow("far before") << 2 << QPoint(-100000, 3);
+}
+
+// Beyond the layers the view shows only the background and the ring.
+void TestTabletCanvas::panBeyondLayer()
+{
+    QFETCH(int, zoom);
+    QFETCH(QPoint, pan);
+
+    auto canvas = patternedCanvas();
+    QVERIFY(canvas);
+    canvas->zoomFactor = zoom;
+    canvas->panOffset = pan;
+    canvas->ringPos = QPoint(20, 15);
+
+    const QImage view = grabImage(*canvas);
+    QCOMPARE(boundsOfPixelsOtherThan(view, background(*canvas)), QRect(12, 7, 16, 16));
+    for (int y = 7; y < 23; ++y)
+        for (int x = 12; x < 28; ++x)
+            QVERIFY(view.pixel(x, y) == background(*canvas)
+                    || view.pixel(x, y) == windowText(*canvas));
+}
+
+void TestTabletCanvas::layerVisibility_data()
+{
+    QTest::addColumn<int>("layer");
+    QTest::addColumn<int>("opacity");
+    QTest::addColumn<bool>("shown");
+
+    QTest::newRow("full opacity") << 3 << 255 << true;
+    QTest::newRow("opacity 1") << 3 << 1 << true;
+    QTest::newRow("opacity 0") << 3 << 0 << true;
+    QTest::newRow("-1") << 3 << -1 << false;
+    QTest::newRow("-255") << 3 << -255 << false;
+    QTest::newRow("most negative") << 3 << INT_MIN << false;
+    QTest::newRow("bottom, opacity 0") << 0 << 0 << true;
+    QTest::newRow("bottom hidden") << 0 << -1 << false;
+}
+
+// Any value of layerOpacity from 0 up draws the layer at its full alpha; only
+// a negative value hides it.
+void TestTabletCanvas::layerVisibility()
+{
+    QFETCH(int, layer);
+    QFETCH(int, opacity);
+    QFETCH(bool, shown);
+
+    TabletCanvas canvas;
+    canvas.resize(FixtureViewSize);
+    canvas.ringPos = QPoint(-100, -100);
+    const QColor colour = layer == 0 ? QColor(Qt::yellow) : QColor(0, 0, 255, 255);
+    canvas.layers[layer].fill(colour);
+    canvas.layerOpacity[layer] = opacity;
+
+    QImage expected(FixtureViewSize, QImage::Format_RGB32);
+    expected.fill(shown ? colour.rgb() : layer == 0 ? background(canvas) : qRgb(255, 255, 255));
+    QCOMPARE(grabImage(canvas), expected);
+}
+
+void TestTabletCanvas::ring_data()
+{
+    QTest::addColumn<QPoint>("pos");
+    QTest::addColumn<int>("zoom");
+    QTest::addColumn<QPoint>("pan");
+
+    QTest::newRow("zoom 1") << QPoint(30, 40) << 1 << QPoint(0, 0);
+    QTest::newRow("zoom 2, panned") << QPoint(30, 40) << 2 << QPoint(5, 7);
+    QTest::newRow("zoom 8, odd position") << QPoint(33, 21) << 8 << QPoint(1, 1);
+}
+
+// A 16 x 16 circle from (x - 8, y - 8) to (x + 7, y + 7) in view coordinates,
+// outlined in the window-text colour, not filled, unaffected by zoom and pan.
+void TestTabletCanvas::ring()
+{
+    QFETCH(QPoint, pos);
+    QFETCH(int, zoom);
+    QFETCH(QPoint, pan);
+
+    TabletCanvas canvas;
+    canvas.resize(64, 64);
+    canvas.zoomFactor = zoom;
+    canvas.panOffset = pan;
+    canvas.ringPos = pos;
+
+    const QImage view = grabImage(canvas);
+    const QRgb white = qRgb(255, 255, 255);
+    QCOMPARE(boundsOfPixelsOtherThan(view, white), QRect(pos - QPoint(8, 8), QSize(16, 16)));
+    for (int y = pos.y() - 8; y <= pos.y() + 7; ++y)
+        for (int x = pos.x() - 8; x <= pos.x() + 7; ++x)
+            QVERIFY(view.pixel(x, y) == white || view.pixel(x, y) == windowText(canvas));
+    QCOMPARE(view.pixel(pos), white);
+    QCOMPARE(view.pixel(pos - QPoint(8, 8)), white);
+    QCOMPARE(view.pixel(pos + QPoint(7, 7)), white);
+    QCOMPARE(view.pixel(pos + QPoint(0, 7)), windowText(canvas));
+}
+
+// Resizing grows the layers to cover the canvas and keeps every pixel at its
+// layer coordinates; the layers never shrink; the current layer, the tool and
+// the visibility stay as they were.
+void TestTabletCanvas::resizeKeepsDrawing()
+{
+    QWidget window;
+    auto *canvas = new TabletCanvas;
+    canvas->setParent(&window);
+    window.resize(1000, 1000);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    canvas->resize(64, 48);
+    const QSize start = canvas->layers[0].size();
+    QPainter painter(&canvas->layers[0]);
+    painter.fillRect(5, 5, 3, 3, Qt::red);
+    painter.fillRect(start.width() - 1, start.height() - 1, 1, 1, Qt::blue);
+    painter.end();
+    painter.begin(&canvas->layers[3]);
+    painter.fillRect(start.width() - 2, 0, 2, start.height(), QColor(0, 255, 0, 100));
+    painter.end();
+    canvas->currentLayerIndex = 3;
+    canvas->currentLayer = &canvas->layers[3];
+    canvas->compositionMode = 2;
+    canvas->layerOpacity[1] = -1;
+    canvas->layerOpacity[2] = 0;
+    const QList<qint32> opacities = canvas->layerOpacity;
+
+    struct Step
+    {
+        QSize canvasSize;
+        QSize layerSize;
+    };
+    const Step steps[] = {
+            {start + QSize(60, 45), start + QSize(60, 45)},
+            {QSize(30, 20), start + QSize(60, 45)},
+            {QSize(start.width(), start.height() + 80), start + QSize(60, 80)},
+    };
+    QList<QImage> before = canvas->layers;
+    for (const Step &step : steps) {
+        canvas->recentPoints[1] = QPoint(9, 9);
+        canvas->resize(step.canvasSize);
+        QCOMPARE(canvas->size(), step.canvasSize);
+
+        QCOMPARE(canvas->layers.size(), 5);
+        for (int i = 0; i < 5; ++i) {
+            const QImage &layer = canvas->layers.at(i);
+            QCOMPARE(layer.size(), step.layerSize);
+            QCOMPARE(layer.format(), QImage::Format_ARGB32_Premultiplied);
+            QVERIFY2(layer.copy(before.at(i).rect()) == before.at(i),
+                     qPrintable(QString("layer %1 lost pixels").arg(i)));
+            const QRgb added = i == 0 ? qRgb(255, 255, 255) : 0;
+            for (const QPoint corner :
+                 {QPoint(step.layerSize.width() - 1, 0), QPoint(0, step.layerSize.height() - 1)}) {
+                if (!before.at(i).rect().contains(corner))
+                    QCOMPARE(layer.pixel(corner), added);
+            }
+        }
+        QCOMPARE(canvas->currentLayerIndex, 3);
+        QCOMPARE(canvas->currentLayer, &canvas->layers[3]);
+        QCOMPARE(canvas->compositionMode, 2);
+        QCOMPARE(canvas->layerOpacity, opacities);
+        QCOMPARE(canvas->recentPoints[1], QPoint(0, 0));
+        before = canvas->layers;
+    }
+    QCOMPARE(canvas->layers[0].pixel(6, 6), qRgb(255, 0, 0));
+    QCOMPARE(canvas->layers[0].pixel(start.width() - 1, start.height() - 1), qRgb(0, 0, 255));
+}
+
+QTEST_MAIN(TestTabletCanvas)
+#include "tst_tabletcanvas.moc"
