@@ -15,6 +15,8 @@ PACKAGES=(
     clang libclang-rt-14-dev
     # formatting
     clang-format
+    # running natively on a Wayland desktop
+    qt6-wayland
 )
 
 if [ ! -r /etc/debian_version ] || ! command -v dpkg-query >/dev/null 2>&1 \

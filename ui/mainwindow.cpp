@@ -13,9 +13,14 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QScreen>
 
 MainWindow::MainWindow(TabletCanvas *canvas) : QMainWindow(nullptr)
 {
+    // Maximizing is a request to the window manager; without one (a bare X
+    // server, for instance) the window would keep its default size, so it
+    // starts at the size of the screen's available area.
+    setGeometry(screen()->availableGeometry());
     showMaximized();
     this->canvas = canvas;
 

@@ -19,6 +19,7 @@ private slots:
     void canvasStartValues();
     void frame();
     void canvasFillsWindow();
+    void coversScreenUnmaximized();
     void canvasDeletedWithWindow();
 
 private:
@@ -88,6 +89,16 @@ void TestMainWindow::canvasFillsWindow()
     }
     const QImage view = canvas->grab().toImage();
     QCOMPARE(view.pixel(canvas->width() - 1, canvas->height() - 1), qRgb(255, 255, 255));
+}
+
+// Where no window manager answers the maximize request, the window still
+// covers the screen: its normal geometry is the screen's available area.
+void TestMainWindow::coversScreenUnmaximized()
+{
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    window->showNormal();
+    QTRY_VERIFY(!(window->windowState() & Qt::WindowMaximized));
+    QTRY_COMPARE(window->size(), window->screen()->availableGeometry().size());
 }
 
 void TestMainWindow::canvasDeletedWithWindow()
