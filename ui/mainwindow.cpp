@@ -13,6 +13,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPainter>
+#include <QPushButton>
 #include <QScreen>
 
 MainWindow::MainWindow(TabletCanvas *canvas) : QMainWindow(nullptr)
@@ -27,7 +29,16 @@ MainWindow::MainWindow(TabletCanvas *canvas) : QMainWindow(nullptr)
     createActions();
     createMenus();
 
-    // Tool panel: the 27 buttons are created, parented and placed here.
+    // The panel floats over the canvas: its buttons are children of the window
+    // but stay out of its layout, at fixed positions. The window is already
+    // shown, so each button must be shown explicitly.
+    for (const PanelButton &entry : panelButtons()) {
+        QPushButton *button = new QPushButton(QString::fromLatin1(entry.caption), this);
+        button->show();
+        button->resize(entry.size);
+        button->move(entry.position);
+        *entry.button = button;
+    }
 
     canvas->penColor = Qt::black;
     canvas->saturationSource = 3;
@@ -38,7 +49,11 @@ MainWindow::MainWindow(TabletCanvas *canvas) : QMainWindow(nullptr)
     setCursor(Qt::CrossCursor);
     setCentralWidget(canvas);
 
-    // Tool panel: the buttons are raised above the canvas and connected here.
+    // The central widget was added after the buttons and would cover them.
+    for (const PanelButton &entry : panelButtons()) {
+        (*entry.button)->raise();
+        connect(*entry.button, &QPushButton::clicked, this, entry.slot);
+    }
 
     canvas->minOpacity = 0;
     canvas->minWidth = 0;
@@ -254,4 +269,211 @@ void MainWindow::aboutAct()
                        tr("This program shows how a pen tablet is used with Qt: pen pressure "
                           "drives the opacity and the width of every stroke.\n\n"
                           "Adapted for the pen device by the Nibora developers."));
+}
+
+// Tool panel
+
+std::array<MainWindow::PanelButton, MainWindow::PanelButtonCount> MainWindow::panelButtons()
+{
+    const QSize square(36, 36);
+    const QSize tool(74, 36);
+    const QSize wide(48, 36);
+    return {{
+            {&layerButtons[0], "L1", square, {670, 765}, &MainWindow::ba11},
+            {&layerButtons[1], "L2", square, {670, 801}, &MainWindow::ba21},
+            {&layerButtons[2], "L3", square, {670, 837}, &MainWindow::ba31},
+            {&layerButtons[3], "L4", square, {670, 873}, &MainWindow::ba41},
+            {&layerButtons[4], "L5", square, {670, 909}, &MainWindow::ba51},
+            {&visibilityButtons[0], "V", square, {706, 765}, &MainWindow::ba12},
+            {&visibilityButtons[1], "V", square, {706, 801}, &MainWindow::ba22},
+            {&visibilityButtons[2], "V", square, {706, 837}, &MainWindow::ba32},
+            {&visibilityButtons[3], "V", square, {706, 873}, &MainWindow::ba42},
+            {&visibilityButtons[4], "V", square, {706, 909}, &MainWindow::ba52},
+            {&brushButton, "Brush", tool, {10, 765}, &MainWindow::setBlack},
+            {&pencilButton, "Pencil", tool, {10, 801}, &MainWindow::setPencil},
+            {&eraserButton, "Eracer", tool, {10, 837}, &MainWindow::setEracer},
+            {&widthPresetButtons[0], "w1", square, {10, 873}, &MainWindow::setW1},
+            {&widthPresetButtons[1], "w2", square, {46, 873}, &MainWindow::setW2},
+            {&widthPresetButtons[2], "w3", square, {82, 873}, &MainWindow::setW3},
+            {&widthPresetButtons[3], "w4", square, {118, 873}, &MainWindow::setW4},
+            {&widthPresetButtons[4], "w5", square, {154, 873}, &MainWindow::setW5},
+            {&widthSetButton, "Set...", wide, {190, 873}, &MainWindow::setW},
+            {&opacityPresetButtons[0], "o1", square, {10, 909}, &MainWindow::setO1},
+            {&opacityPresetButtons[1], "o2", square, {46, 909}, &MainWindow::setO2},
+            {&opacityPresetButtons[2], "o3", square, {82, 909}, &MainWindow::setO3},
+            {&opacityPresetButtons[3], "o4", square, {118, 909}, &MainWindow::setO4},
+            {&opacityPresetButtons[4], "o5", square, {154, 909}, &MainWindow::setO5},
+            {&opacitySetButton, "Set...", wide, {190, 909}, &MainWindow::setO},
+            {&zoomButton, "Zoom", wide, {238, 909}, &MainWindow::zoom},
+            {&panButton, "Pan", wide, {286, 909}, &MainWindow::pan},
+    }};
+}
+
+void MainWindow::CreateCanvasesToIndex(int n)
+{
+    canvas->currentLayerIndex = n - 1;
+    canvas->currentLayer = &canvas->layers[n - 1];
+    canvas->update();
+}
+
+void MainWindow::ba11()
+{
+    CreateCanvasesToIndex(1);
+}
+void MainWindow::ba21()
+{
+    CreateCanvasesToIndex(2);
+}
+void MainWindow::ba31()
+{
+    CreateCanvasesToIndex(3);
+}
+void MainWindow::ba41()
+{
+    CreateCanvasesToIndex(4);
+}
+void MainWindow::ba51()
+{
+    CreateCanvasesToIndex(5);
+}
+
+// A layer's entry is its sheet opacity while shown and the bitwise complement
+// of it while hidden: every value, 0 included, has a negative twin, the
+// display skips negative entries, and two toggles restore the value exactly.
+void MainWindow::toggleLayerVisibility(int index)
+{
+    qint32 &opacity = canvas->layerOpacity[index];
+    opacity = ~opacity;
+    visibilityButtons[index]->setStyleSheet(opacity < 0
+                                                    ? QStringLiteral("background-color: grey;")
+                                                    : QStringLiteral("background-color: white;"));
+    canvas->update();
+}
+
+void MainWindow::ba12()
+{
+    toggleLayerVisibility(0);
+}
+void MainWindow::ba22()
+{
+    toggleLayerVisibility(1);
+}
+void MainWindow::ba32()
+{
+    toggleLayerVisibility(2);
+}
+void MainWindow::ba42()
+{
+    toggleLayerVisibility(3);
+}
+void MainWindow::ba52()
+{
+    toggleLayerVisibility(4);
+}
+
+void MainWindow::setBlack()
+{
+    canvas->compositionMode = QPainter::CompositionMode_Source;
+}
+void MainWindow::setPencil()
+{
+    canvas->compositionMode = QPainter::CompositionMode_SourceOver;
+}
+void MainWindow::setEracer()
+{
+    canvas->compositionMode = QPainter::CompositionMode_Clear;
+}
+
+void MainWindow::setW1()
+{
+    canvas->widthDivisor = 100;
+    canvas->minWidth = 0;
+}
+
+void MainWindow::setW2()
+{
+    canvas->widthDivisor = 50;
+    canvas->minWidth = 1;
+}
+
+void MainWindow::setW3()
+{
+    canvas->widthDivisor = 25;
+    canvas->minWidth = 3;
+}
+
+void MainWindow::setW4()
+{
+    canvas->widthDivisor = 50;
+    canvas->minWidth = 5;
+}
+
+void MainWindow::setW5()
+{
+    canvas->widthDivisor = 50;
+    canvas->minWidth = 12;
+}
+
+void MainWindow::setO1()
+{
+    canvas->opacityDivisor = 1;
+    canvas->minOpacity = 0;
+}
+
+void MainWindow::setO2()
+{
+    canvas->opacityDivisor = 8;
+    canvas->minOpacity = 50;
+}
+
+void MainWindow::setO3()
+{
+    canvas->opacityDivisor = 8;
+    canvas->minOpacity = 100;
+}
+
+void MainWindow::setO4()
+{
+    canvas->opacityDivisor = 25;
+    canvas->minOpacity = 50;
+}
+
+void MainWindow::setO5()
+{
+    canvas->opacityDivisor = 25;
+    canvas->minOpacity = 200;
+}
+
+// Asks for a minimum, then for a divisor. A cancelled prompt gives back its
+// initial value, so each answer is stored as soon as its prompt closes: a
+// cancel keeps that setting, and the other prompt is asked all the same.
+void MainWindow::askMapping(const QString &minimumTitle, const QString &minimumLabel, int &minimum,
+                            int &divisor)
+{
+    minimum = QInputDialog::getInt(this, minimumTitle, minimumLabel, minimum, 0, 255, 1);
+    divisor = QInputDialog::getInt(this, tr("Coof of reduction of preassure"), tr("coof:"), divisor,
+                                   0, 255, 1);
+}
+
+void MainWindow::setW()
+{
+    askMapping(tr("Min width"), tr("min width:"), canvas->minWidth, canvas->widthDivisor);
+}
+
+void MainWindow::setO()
+{
+    askMapping(tr("Min opacity"), tr("min opacity:"), canvas->minOpacity, canvas->opacityDivisor);
+}
+
+// 1, 2, 4, 8 and round again; the pan offset stays where it is.
+void MainWindow::zoom()
+{
+    const int z = canvas->zoomFactor;
+    canvas->zoomFactor = (z == 1 || z == 2 || z == 4) ? z * 2 : 1;
+    canvas->update();
+}
+
+void MainWindow::pan()
+{
+    canvas->panMode = !canvas->panMode;
 }

@@ -2,6 +2,10 @@
 #define MAINWINDOW_H
 
 #include <QMainWindow>
+#include <QPoint>
+#include <QSize>
+
+#include <array>
 
 class QAction;
 class QActionGroup;
@@ -73,9 +77,57 @@ private slots:
     void loadAct();
     void aboutAct();
 
+    // Tool panel: layer selection, visibility, tools, presets, free values, view.
+    void ba11();
+    void ba21();
+    void ba31();
+    void ba41();
+    void ba51();
+    void ba12();
+    void ba22();
+    void ba32();
+    void ba42();
+    void ba52();
+    void setBlack();
+    void setPencil();
+    void setEracer();
+    void setW1();
+    void setW2();
+    void setW3();
+    void setW4();
+    void setW5();
+    void setW();
+    void setO1();
+    void setO2();
+    void setO3();
+    void setO4();
+    void setO5();
+    void setO();
+    void zoom();
+    void pan();
+
 private:
     void createActions();
     void createMenus();
+
+    // One tool-panel button: the member that keeps it, its caption, its size
+    // and top-left corner in window coordinates, and the slot its click reaches.
+    struct PanelButton
+    {
+        QPushButton **button;
+        const char *caption;
+        QSize size;
+        QPoint position;
+        void (MainWindow::*slot)();
+    };
+    static constexpr int PanelButtonCount = 27;
+    std::array<PanelButton, PanelButtonCount> panelButtons();
+
+    // Makes layer n current, counting from 1.
+    void CreateCanvasesToIndex(int n);
+    void toggleLayerVisibility(int index);
+    void askMapping(const QString &minimumTitle, const QString &minimumLabel, int &minimum,
+                    int &divisor);
 };
 
 #endif // MAINWINDOW_H
