@@ -12,6 +12,7 @@
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <memory>
 #include <optional>
@@ -166,12 +167,14 @@ private slots:
     void hiddenLayerKeepsStrokes();
     void tools_data();
     void tools();
+    void toolStrokes_data();
+    void toolStrokes();
     void presets_data();
     void presets();
     void freeValues_data();
     void freeValues();
     void zoomCycles();
-    void panToggles();
+    void panDragsTheView();
 
 private:
     // The 27 buttons in the order the panel creates them.
@@ -179,6 +182,8 @@ private:
     QPushButton *buttonByCaption(const QString &caption, int occurrence = 0) const;
     // Clicks the button through the window, as the window system delivers it.
     void click(QPushButton *button);
+    // Drags the mouse over the canvas, given in canvas coordinates.
+    void stroke(const QPoint &from, const QPoint &to);
     QRgb shownAt(const QPoint &point) const;
 
     std::unique_ptr<MainWindow> window;
@@ -233,6 +238,17 @@ void TestToolPanel::click(QPushButton *button)
     QVERIFY(button);
     QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {},
                       button->mapTo(window.get(), button->rect().center()));
+}
+
+void TestToolPanel::stroke(const QPoint &from, const QPoint &to)
+{
+    QWindow *target = window->windowHandle();
+    const QPoint start = canvas->mapTo(window.get(), from);
+    const QPoint end = canvas->mapTo(window.get(), to);
+    QTest::mousePress(target, Qt::LeftButton, {}, start);
+    for (int step = 1; step <= 8; ++step)
+        QTest::mouseMove(target, start + (end - start) * step / 8);
+    QTest::mouseRelease(target, Qt::LeftButton, {}, end);
 }
 
 QRgb TestToolPanel::shownAt(const QPoint &point) const
@@ -434,11 +450,12 @@ void TestToolPanel::hiddenLayerKeepsStrokes()
 {
     click(window->visibilityButtons[2]);
     click(window->layerButtons[2]);
-    QPainter(canvas->currentLayer).fillRect(QRect(200, 150, 30, 30), Qt::red);
-    QCOMPARE(shownAt(QPoint(210, 160)), QColor(Qt::white).rgb());
+    stroke(QPoint(150, 160), QPoint(250, 160));
+    QCOMPARE(canvas->layers[2].pixelColor(212, 160), QColor(Qt::black));
+    QCOMPARE(shownAt(QPoint(212, 160)), QColor(Qt::white).rgb());
 
     click(window->visibilityButtons[2]);
-    QCOMPARE(shownAt(QPoint(210, 160)), QColor(Qt::red).rgb());
+    QCOMPARE(shownAt(QPoint(212, 160)), QColor(Qt::black).rgb());
     QCOMPARE(canvas->layerOpacity[2], 255);
 }
 
@@ -460,6 +477,38 @@ void TestToolPanel::tools()
         click(buttonByCaption(caption));
         QCOMPARE(canvas->compositionMode, mode);
     }
+}
+
+void TestToolPanel::toolStrokes_data()
+{
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<int>("alpha"); // of the stroke's middle on the white bottom layer
+    QTest::addColumn<int>("grey");
+    // "o2" gives a mouse stroke (full pressure) the alpha 50 + 255 / 8 = 81.
+    QTest::newRow("Brush replaces") << "Brush" << 81 << 0;
+    QTest::newRow("Pencil blends") << "Pencil" << 255 << 255 - 81;
+    QTest::newRow("Eracer clears") << "Eracer" << 0 << 0;
+}
+
+void TestToolPanel::toolStrokes()
+{
+    QFETCH(QString, caption);
+    QFETCH(int, alpha);
+    QFETCH(int, grey);
+    click(buttonByCaption("o2"));
+    click(buttonByCaption(caption));
+    stroke(QPoint(100, 300), QPoint(300, 300));
+    // Inside one segment: where the square caps of two segments overlap, the
+    // pencil blends twice.
+    const QColor middle = canvas->layers[0].pixelColor(212, 300);
+    QVERIFY2(qAbs(middle.alpha() - alpha) <= 2, qPrintable(QString::number(middle.alpha())));
+    if (alpha > 0) {
+        QVERIFY2(qAbs(middle.red() - grey) <= 2, qPrintable(middle.name(QColor::HexArgb)));
+        QCOMPARE(middle.green(), middle.red());
+        QCOMPARE(middle.blue(), middle.red());
+    }
+    // Away from the stroke the layer is untouched.
+    QCOMPARE(canvas->layers[0].pixelColor(212, 320), QColor(Qt::white));
 }
 
 void TestToolPanel::presets_data()
@@ -586,13 +635,22 @@ void TestToolPanel::zoomCycles()
     QCOMPARE(canvas->zoomFactor, 1);
 }
 
-void TestToolPanel::panToggles()
+void TestToolPanel::panDragsTheView()
 {
-    QCOMPARE(canvas->panMode, false);
+    const QImage before = canvas->layers[0].copy();
     click(window->panButton);
     QCOMPARE(canvas->panMode, true);
+    stroke(QPoint(50, 400), QPoint(120, 80));
+    QCOMPARE(canvas->panOffset, QPoint(120, 80));
+    QCOMPARE(canvas->layers[0], before);
+
     click(window->panButton);
     QCOMPARE(canvas->panMode, false);
+    stroke(QPoint(100, 300), QPoint(300, 300));
+    QCOMPARE(canvas->panOffset, QPoint(120, 80));
+    // Drawn at the layer point under the view point, the offset added.
+    QCOMPARE(canvas->layers[0].pixelColor(332, 380), QColor(Qt::black));
+    QCOMPARE(canvas->layers[0].pixelColor(212, 300), QColor(Qt::white));
 }
 
 QTEST_MAIN(TestToolPanel)
