@@ -22,10 +22,13 @@ struct PointerEvent
     }
 
     // Tablet pressure 0..1 scaled to 0..255, the range the pen settings expect.
+    // A driver's value beyond that range is held to it, and one that is not a
+    // number counts as no pressure: scaled as it came, it could overflow the int.
     static PointerEvent fromTabletEvent(const QTabletEvent &event)
     {
-        return {mouseTypeFor(event.type()), event.position().toPoint(),
-                qRound(event.pressure() * 255)};
+        const qreal pressure = event.pressure();
+        const qreal held = pressure > 0 ? qMin(pressure, qreal(1)) : qreal(0);
+        return {mouseTypeFor(event.type()), event.position().toPoint(), qRound(held * 255)};
     }
 
     static QEvent::Type mouseTypeFor(QEvent::Type type)

@@ -37,6 +37,8 @@ private slots:
     void screenMatchesFullRepaint_data();
     void screenMatchesFullRepaint();
     void tabletThroughWindowSystem();
+    void tabletPressureScale_data();
+    void tabletPressureScale();
 
 private:
     QPointingDevice *stylus = nullptr;
@@ -670,6 +672,41 @@ void TestPenStrokes::tabletThroughWindowSystem()
              QRect(QPoint(28, 128), QPoint(171, 131)));
     QCOMPARE(qAlpha(canvas->currentLayer->pixel(100, 130)), 255);
     QVERIFY(spy.tips.isEmpty());
+}
+
+void TestPenStrokes::tabletPressureScale_data()
+{
+    QTest::addColumn<qreal>("pressure");
+    QTest::addColumn<int>("scaled");
+
+    QTest::newRow("none") << 0.0 << 0;
+    QTest::newRow("half") << 0.5 << 128;
+    QTest::newRow("full") << 1.0 << 255;
+    QTest::newRow("negative") << -1.0 << 0;
+    QTest::newRow("above full") << 2.0 << 255;
+    QTest::newRow("far above full") << 1e9 << 255;
+    QTest::newRow("infinite") << qInf() << 255;
+    QTest::newRow("not a number") << qQNaN() << 0;
+}
+
+// A tablet's pressure 0..1 reaches the pen as 0..255, whatever the driver
+// reports: with alpha = pressure and width = pressure, both show the value.
+void TestPenStrokes::tabletPressureScale()
+{
+    QFETCH(qreal, pressure);
+    QFETCH(int, scaled);
+
+    auto canvas = makeCanvas();
+    canvas->alphaSource = 0;
+    canvas->opacityDivisor = 1;
+    canvas->minOpacity = 0;
+    canvas->widthSource = 0;
+    canvas->minWidth = 0;
+    canvas->widthDivisor = 1;
+    canvas->strokePen.setWidth(7); // a width the pressure cannot give
+    tabletStroke(canvas.get(), stylus, {QPoint(20, 20), QPoint(60, 20)}, pressure);
+    QCOMPARE(canvas->penColor.alpha(), scaled);
+    QCOMPARE(canvas->strokePen.widthF(), qreal(scaled));
 }
 
 int main(int argc, char **argv)
