@@ -117,8 +117,12 @@ bool TabletCanvas::saveImage(const QString &fileName)
 void TabletCanvas::resizeEvent(QResizeEvent *)
 {
     growLayers(layerSize());
-    for (QPoint &point : recentPoints)
-        point = QPoint(0, 0);
+    // The view keeps its origin, so a stroke in progress goes on from where
+    // it was; resetting its history would draw a line from the corner.
+    if (!penDown) {
+        for (QPoint &point : recentPoints)
+            point = QPoint(0, 0);
+    }
 }
 
 void TabletCanvas::paintEvent(QPaintEvent *event)

@@ -30,6 +30,7 @@ private slots:
     void deviceKinds_data();
     void deviceKinds();
     void doubleClickStartsStroke();
+    void resizeDuringStrokeContinuesIt();
     void synthesizedMouseBesideTabletDrawsOnce();
     void touchSynthesizedMouseDraws();
     void moveRepaintsWhatChanged_data();
@@ -391,6 +392,22 @@ void TestPenStrokes::doubleClickStartsStroke()
     sendMouse(canvas.get(), QEvent::MouseMove, QPoint(60, 80));
     sendMouse(canvas.get(), QEvent::MouseButtonRelease, QPoint(60, 80));
     QCOMPARE(changedArea(afterFirst, *canvas->currentLayer), QRect(QPoint(19, 79), QPoint(60, 80)));
+}
+
+// A resize while the pen is down (the window maximized mid-stroke) keeps the
+// stroke going from the pen's place, not from the view's corner.
+void TestPenStrokes::resizeDuringStrokeContinuesIt()
+{
+    auto canvas = makeCanvas();
+    canvas->show(); // a hidden widget gets its resize event only when shown
+    QVERIFY(QTest::qWaitForWindowExposed(canvas.get()));
+    sendMouse(canvas.get(), QEvent::MouseButtonPress, QPoint(150, 100));
+    canvas->resize(700, 500);
+    QCOMPARE(canvas->layers[1].size(), QSize(700, 500));
+    const QImage before = *canvas->currentLayer;
+    sendMouse(canvas.get(), QEvent::MouseMove, QPoint(170, 100));
+    sendMouse(canvas.get(), QEvent::MouseButtonRelease, QPoint(170, 100));
+    QCOMPARE(changedArea(before, *canvas->currentLayer), QRect(QPoint(149, 99), QPoint(170, 100)));
 }
 
 // Mouse events Qt synthesized from tablet input, arriving beside the tablet
