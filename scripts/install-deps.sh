@@ -8,7 +8,7 @@ PACKAGES=(
     build-essential cmake make pkg-config
     qt6-base-dev qt6-base-private-dev qt6-qpa-plugins libgl-dev
     # tests, end-to-end tests and screenshots
-    xvfb xdotool x11-utils imagemagick fonts-dejavu-core xauth
+    xvfb xdotool x11-utils imagemagick fonts-dejavu-core xauth openbox
     # benchmarks
     libbenchmark-dev
     # sanitizers and fuzzing

@@ -1,0 +1,761 @@
+// End to end: the built program on a real X server with a window manager,
+// driven by pointer and keyboard input through the server (xdotool), checked
+// on screenshots of its window (ImageMagick's import).
+//
+// The test functions are the steps of one session with one running program,
+// in order; a step that fails stops the ones after it.
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+
+#include <signal.h>
+#include <sys/prctl.h>
+
+namespace {
+
+constexpr int ScreenWidth = 1280;
+constexpr int ScreenHeight = 1024;
+constexpr int ToolTimeoutMs = 10000;   // one helper command
+constexpr int StartTimeoutMs = 30000;  // the X server, the window manager, the window
+constexpr int SettleTimeoutMs = 10000; // the screen after an input
+
+// The tool panel, in main-window coordinates, as the program places it.
+struct PanelButton
+{
+    const char *caption;
+    QRect rect;
+};
+
+const PanelButton Panel[] = {
+        {"L1", {670, 765, 36, 36}},     {"L2", {670, 801, 36, 36}},   {"L3", {670, 837, 36, 36}},
+        {"L4", {670, 873, 36, 36}},     {"L5", {670, 909, 36, 36}},   {"V", {706, 765, 36, 36}},
+        {"V", {706, 801, 36, 36}},      {"V", {706, 837, 36, 36}},    {"V", {706, 873, 36, 36}},
+        {"V", {706, 909, 36, 36}},      {"Brush", {10, 765, 74, 36}}, {"Pencil", {10, 801, 74, 36}},
+        {"Eracer", {10, 837, 74, 36}},  {"w1", {10, 873, 36, 36}},    {"w2", {46, 873, 36, 36}},
+        {"w3", {82, 873, 36, 36}},      {"w4", {118, 873, 36, 36}},   {"w5", {154, 873, 36, 36}},
+        {"Set...", {190, 873, 48, 36}}, {"o1", {10, 909, 36, 36}},    {"o2", {46, 909, 36, 36}},
+        {"o3", {82, 909, 36, 36}},      {"o4", {118, 909, 36, 36}},   {"o5", {154, 909, 36, 36}},
+        {"Set...", {190, 909, 48, 36}}, {"Zoom", {238, 909, 48, 36}}, {"Pan", {286, 909, 48, 36}},
+};
+
+// The n-th button (from 0) with this caption.
+QRect buttonRect(const char *caption, int n = 0)
+{
+    for (const PanelButton &button : Panel) {
+        if (qstrcmp(button.caption, caption) == 0 && n-- == 0)
+            return button.rect;
+    }
+    return {};
+}
+
+// The canvas under the panel is never compared: the two blocks of buttons.
+const QList<QRect> PanelAreas = {QRect(10, 765, 324, 180), QRect(670, 765, 72, 180)};
+
+// Where the pointer rests between steps, in window coordinates; away from the
+// strokes, the panel and the zoomed or panned copies of the strokes.
+const QPoint ParkingSpots[2] = {QPoint(1180, 130), QPoint(1180, 270)};
+
+// The strokes, in window coordinates. They keep clear of the panel, of the
+// parking spots and of each other except where S1 and S2 cross.
+const QPoint S1From(60, 60), S1To(600, 380);    // layer 1, thin black, seen at every zoom
+const QPoint S2From(150, 450), S2To(600, 250);  // layer 2, thin black, crosses S1
+const QPoint S3From(900, 150), S3To(900, 600);  // layer 3, wide and translucent
+const QPoint S4From(950, 680), S4To(1100, 680); // layer 3, drawn after panning
+
+// A thin stroke: 255 (the mouse's pressure) / 100 pixels wide, alpha 255.
+constexpr double ThinHalfWidth = 1.3;
+// After "w5" and "o4": 12 + 255 / 50 pixels wide, alpha 50 + 255 / 25.
+constexpr double WideWidth = 12 + 255.0 / 50;
+constexpr int WideGray = 255 - (50 + 255 / 25); // translucent black over white
+
+bool isWhite(QRgb pixel)
+{
+    return (pixel & 0xffffff) == 0xffffff;
+}
+
+bool isDark(QRgb pixel)
+{
+    return qGray(pixel) < 128;
+}
+
+QString pointText(const QPoint &p)
+{
+    return QStringLiteral("(%1, %2)").arg(p.x()).arg(p.y());
+}
+
+double distanceToSegment(const QPointF &p, const QPointF &a, const QPointF &b)
+{
+    const QPointF ab = b - a;
+    const double lengthSquared = QPointF::dotProduct(ab, ab);
+    double t = lengthSquared > 0 ? QPointF::dotProduct(p - a, ab) / lengthSquared : 0;
+    t = qBound(0.0, t, 1.0);
+    const QPointF nearest = a + t * ab;
+    return std::hypot(p.x() - nearest.x(), p.y() - nearest.y());
+}
+
+// The area a ring drawn at p can touch, with a margin.
+QRect ringBox(const QPoint &p)
+{
+    return QRect(p - QPoint(11, 11), QSize(23, 23));
+}
+
+// True where the pointer ring, a circle of about 16 pixels, is drawn around p
+// on a white background.
+bool ringAt(const QImage &image, const QPoint &p)
+{
+    int onCircle = 0;
+    for (int y = -11; y <= 11; ++y) {
+        for (int x = -11; x <= 11; ++x) {
+            const QPoint q = p + QPoint(x, y);
+            if (!image.rect().contains(q) || !isDark(image.pixel(q)))
+                continue;
+            const double r = std::hypot(x + 0.5, y + 0.5);
+            if (r < 4)
+                return false;
+            if (r >= 5 && r <= 10)
+                ++onCircle;
+        }
+    }
+    return onCircle >= 24;
+}
+
+bool excluded(const QPoint &p, const QList<QRect> &rects)
+{
+    for (const QRect &rect : rects) {
+        if (rect.contains(p))
+            return true;
+    }
+    return false;
+}
+
+// Kills a child when the test process dies, so that a crash or a timeout of
+// the test leaves no X server behind.
+void dieWithParent()
+{
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+}
+
+} // namespace
+
+// Fails the current test function with the message a helper returned.
+#define CHECK(expression) \
+    do { \
+        const QString message_ = (expression); \
+        if (!message_.isEmpty()) \
+            QFAIL(qPrintable(message_)); \
+    } while (false)
+
+class EndToEndTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+
+    void windowOpensMaximized();
+    void canvasIsWhite();
+    void closingWindowEndsWithZero();
+
+private:
+    struct Run
+    {
+        bool ok = false;
+        QByteArray out;
+        QString error;
+    };
+
+    Run run(const QString &program, const QStringList &arguments, int timeoutMs = ToolTimeoutMs);
+    QString startDaemon(QProcess &process, const QString &program, const QStringList &arguments,
+                        const QProcessEnvironment &environment);
+    void stop(QProcess &process);
+    QString waitFor(const std::function<bool()> &condition, int timeoutMs, const QString &what);
+
+    QString grab(QImage *image, const QString &window = QString());
+    QString settle(const std::function<QString(const QImage &)> &ready, QImage *frame);
+    QString park(QImage *frame = nullptr);
+    QString click(const char *caption, int n = 0);
+    QString clickAndPark(const char *caption, int n, QImage *frame);
+    QString drag(const QPoint &from, const QPoint &to, int spacing = 5);
+    struct Popup
+    {
+        QString window;
+        QRect geometry;
+    };
+    QList<Popup> popups();
+
+    QRect canvasArea() const;
+    QList<QRect> excludedAreas() const;
+    QString compareMapped(const QImage &result, const QImage &reference,
+                          const std::function<QPoint(const QPoint &)> &viewMap,
+                          const QString &what) const;
+    QString verifyStroke(const QImage &before, const QImage &after, const QPoint &from,
+                         const QPoint &to, double halfWidth, int maxCoreGray) const;
+
+    std::unique_ptr<QTemporaryDir> m_home;
+    QProcessEnvironment m_environment; // DISPLAY set, no platform forced
+    QProcess m_server;
+    QProcess m_windowManager;
+    QProcess m_program;
+    QString m_display;
+    QString m_window; // the main window's X id
+    QSize m_windowSize;
+    QPoint m_windowOrigin; // on the screen
+    int m_canvasTop = -1;  // window y of the canvas's first row, below the menu bar
+    int m_parked = -1;     // index into ParkingSpots of the ring's place, -1 before the first
+    QImage m_lastFrame;    // saved where a step fails
+    QString m_brokenStep;
+
+    // Frames kept for later steps.
+    QImage m_afterS1;
+    QImage m_afterS2;
+    QImage m_withStrokes;
+};
+
+EndToEndTest::Run EndToEndTest::run(const QString &program, const QStringList &arguments,
+                                    int timeoutMs)
+{
+    Run result;
+    QProcess process;
+    process.setProcessEnvironment(m_environment);
+    process.setChildProcessModifier(dieWithParent);
+    process.start(program, arguments);
+    const QString command = program + QLatin1Char(' ') + arguments.join(QLatin1Char(' '));
+    if (!process.waitForStarted(timeoutMs)) {
+        result.error = QStringLiteral("could not start %1: %2").arg(command, process.errorString());
+        return result;
+    }
+    process.closeWriteChannel();
+    if (!process.waitForFinished(timeoutMs)) {
+        process.kill();
+        process.waitForFinished(1000);
+        result.error = QStringLiteral("%1 did not finish within %2 ms").arg(command).arg(timeoutMs);
+        return result;
+    }
+    result.out = process.readAllStandardOutput();
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        result.error = QStringLiteral("%1 failed (exit code %2): %3")
+                               .arg(command)
+                               .arg(process.exitCode())
+                               .arg(QString::fromLocal8Bit(process.readAllStandardError()));
+        return result;
+    }
+    result.ok = true;
+    return result;
+}
+
+QString EndToEndTest::startDaemon(QProcess &process, const QString &program,
+                                  const QStringList &arguments,
+                                  const QProcessEnvironment &environment)
+{
+    process.setProcessEnvironment(environment);
+    process.setChildProcessModifier(dieWithParent);
+    process.setWorkingDirectory(m_home->path());
+    process.start(program, arguments);
+    if (!process.waitForStarted(StartTimeoutMs))
+        return QStringLiteral("could not start %1: %2").arg(program, process.errorString());
+    return {};
+}
+
+void EndToEndTest::stop(QProcess &process)
+{
+    if (process.state() == QProcess::NotRunning)
+        return;
+    process.terminate();
+    if (!process.waitForFinished(3000)) {
+        process.kill();
+        process.waitForFinished(3000);
+    }
+}
+
+QString EndToEndTest::waitFor(const std::function<bool()> &condition, int timeoutMs,
+                              const QString &what)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.hasExpired(timeoutMs))
+            return QStringLiteral("timed out after %1 ms waiting for %2").arg(timeoutMs).arg(what);
+        QTest::qWait(20);
+    }
+    return {};
+}
+
+// A screenshot of the main window (or of another window), as the X server has it.
+QString EndToEndTest::grab(QImage *image, const QString &window)
+{
+    const Run shot = run(QStringLiteral("import"),
+                         {QStringLiteral("-silent"), QStringLiteral("-window"),
+                          window.isEmpty() ? m_window : window, QStringLiteral("ppm:-")});
+    if (!shot.ok)
+        return shot.error;
+    QImage loaded;
+    if (!loaded.loadFromData(shot.out, "PPM"))
+        return QStringLiteral("import gave no readable image (%1 bytes)").arg(shot.out.size());
+    *image = loaded.convertToFormat(QImage::Format_RGB32);
+    if (window.isEmpty())
+        m_lastFrame = *image;
+    return {};
+}
+
+// Takes screenshots until one is ready (ready returns no message) and the next
+// one is the same: the screen has then settled in the state asked for.
+QString EndToEndTest::settle(const std::function<QString(const QImage &)> &ready, QImage *frame)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QImage previous;
+    QString notReady = QStringLiteral("no screenshot yet");
+    while (!timer.hasExpired(SettleTimeoutMs)) {
+        QImage current;
+        const QString error = grab(&current);
+        if (!error.isEmpty())
+            return error;
+        notReady = ready(current);
+        if (notReady.isEmpty() && current == previous) {
+            if (frame)
+                *frame = current;
+            return {};
+        }
+        previous = notReady.isEmpty() ? current : QImage();
+    }
+    return QStringLiteral("the screen did not settle within %1 ms: %2")
+            .arg(SettleTimeoutMs)
+            .arg(notReady);
+}
+
+// Moves the pointer to the other parking spot and waits for the ring there
+// and for a still screen. X delivers input in order, so once the ring has
+// reached the spot every input sent before it has been handled and painted.
+QString EndToEndTest::park(QImage *frame)
+{
+    const int next = m_parked == 0 ? 1 : 0;
+    const QPoint spot = ParkingSpots[next];
+    const Run move = run(QStringLiteral("xdotool"),
+                         {QStringLiteral("mousemove"), QStringLiteral("--window"), m_window,
+                          QString::number(spot.x()), QString::number(spot.y())});
+    if (!move.ok)
+        return move.error;
+    const QString error = settle(
+            [&](const QImage &image) {
+                return ringAt(image, spot)
+                        ? QString()
+                        : QStringLiteral("no pointer ring at %1, where the pointer is")
+                                  .arg(pointText(spot));
+            },
+            frame);
+    if (error.isEmpty())
+        m_parked = next;
+    return error;
+}
+
+QString EndToEndTest::click(const char *caption, int n)
+{
+    const QRect rect = buttonRect(caption, n);
+    if (rect.isNull())
+        return QStringLiteral("no panel button \"%1\"").arg(QLatin1String(caption));
+    const QPoint centre = rect.center();
+    const Run clicked = run(QStringLiteral("xdotool"),
+                            {QStringLiteral("mousemove"), QStringLiteral("--window"), m_window,
+                             QString::number(centre.x()), QString::number(centre.y()),
+                             QStringLiteral("click"), QStringLiteral("1")});
+    return clicked.ok ? QString() : clicked.error;
+}
+
+QString EndToEndTest::clickAndPark(const char *caption, int n, QImage *frame)
+{
+    const QString error = click(caption, n);
+    return error.isEmpty() ? park(frame) : error;
+}
+
+// Presses the left button at from, moves to to in steps of about spacing
+// pixels (one step where spacing is 0) and releases there, all in one run of
+// xdotool.
+QString EndToEndTest::drag(const QPoint &from, const QPoint &to, int spacing)
+{
+    const auto moveTo = [this](const QPoint &p) {
+        return QStringList{QStringLiteral("mousemove"), QStringLiteral("--window"), m_window,
+                           QString::number(p.x()), QString::number(p.y())};
+    };
+    QStringList arguments = moveTo(from);
+    arguments << QStringLiteral("mousedown") << QStringLiteral("1");
+    const QPointF delta = to - from;
+    const int steps = spacing > 0 ? qMax(1, int(std::hypot(delta.x(), delta.y()) / spacing)) : 1;
+    for (int i = 1; i <= steps; ++i)
+        arguments << moveTo((QPointF(from) + delta * i / steps).toPoint());
+    arguments << QStringLiteral("mouseup") << QStringLiteral("1");
+    const Run dragged = run(QStringLiteral("xdotool"), arguments);
+    return dragged.ok ? QString() : dragged.error;
+}
+
+// The program's visible popups (its menus): override-redirect windows other
+// than the main window, with their X ids and screen geometry.
+QList<EndToEndTest::Popup> EndToEndTest::popups()
+{
+    QList<Popup> found;
+    const Run windows = run(QStringLiteral("xdotool"),
+                            {QStringLiteral("search"), QStringLiteral("--all"),
+                             QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                             QString::number(m_program.processId()), QStringLiteral("--name"),
+                             QStringLiteral(".*")});
+    // xdotool search exits with 1 when it finds nothing.
+    for (const QByteArray &id : windows.out.split('\n')) {
+        const QString window = QString::fromLatin1(id.trimmed());
+        if (window.isEmpty() || window == m_window)
+            continue;
+        const Run info = run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), window});
+        const QString text = QString::fromLatin1(info.out);
+        if (!info.ok || !text.contains(QStringLiteral("Override Redirect State: yes")))
+            continue;
+        const auto number = [&](const char *label) {
+            return QRegularExpression(QLatin1String(label) + QStringLiteral(": +(-?\\d+)"))
+                    .match(text)
+                    .captured(1)
+                    .toInt();
+        };
+        found.append({window,
+                      QRect(number("Absolute upper-left X"), number("Absolute upper-left Y"),
+                            number("Width"), number("Height"))});
+    }
+    return found;
+}
+
+// The canvas in window coordinates: the window below the menu bar.
+QRect EndToEndTest::canvasArea() const
+{
+    return QRect(0, m_canvasTop, m_windowSize.width(), m_windowSize.height() - m_canvasTop);
+}
+
+// What a frame shows besides the canvas's layers: the panel, and the ring at
+// one of the parking spots.
+QList<QRect> EndToEndTest::excludedAreas() const
+{
+    QList<QRect> areas = PanelAreas;
+    for (const QPoint &spot : ParkingSpots)
+        areas << ringBox(spot);
+    return areas;
+}
+
+// Checks result(canvas + q) == reference(canvas + viewMap(q)) for every view
+// point q whose two pixels show the layers (not the panel, not the ring), and
+// that the reference pixels compared include enough of the strokes.
+QString EndToEndTest::compareMapped(const QImage &result, const QImage &reference,
+                                    const std::function<QPoint(const QPoint &)> &viewMap,
+                                    const QString &what) const
+{
+    const QRect canvas = canvasArea();
+    const QPoint origin = canvas.topLeft();
+    const QList<QRect> ignored = excludedAreas();
+    int mismatches = 0;
+    int darkCompared = 0;
+    QString first;
+    for (int y = canvas.top(); y <= canvas.bottom(); ++y) {
+        for (int x = canvas.left(); x <= canvas.right(); ++x) {
+            const QPoint p(x, y);
+            if (excluded(p, ignored))
+                continue;
+            const QPoint source = origin + viewMap(p - origin);
+            if (!canvas.contains(source) || excluded(source, ignored))
+                continue;
+            const QRgb expected = reference.pixel(source);
+            if (isDark(expected))
+                ++darkCompared;
+            if ((result.pixel(p) & 0xffffff) != (expected & 0xffffff)) {
+                if (mismatches++ == 0)
+                    first = QStringLiteral("window pixel %1 is #%2, expected #%3 from %4")
+                                    .arg(pointText(p))
+                                    .arg(result.pixel(p) & 0xffffff, 6, 16, QLatin1Char('0'))
+                                    .arg(expected & 0xffffff, 6, 16, QLatin1Char('0'))
+                                    .arg(pointText(source));
+            }
+        }
+    }
+    if (mismatches > 0)
+        return QStringLiteral("%1: %2 pixels differ; the first: %3")
+                .arg(what)
+                .arg(mismatches)
+                .arg(first);
+    if (darkCompared < 200)
+        return QStringLiteral("%1: only %2 stroke pixels compared").arg(what).arg(darkCompared);
+    return {};
+}
+
+// The stroke from..to (window coordinates) is on screen: dark along its whole
+// length, and every pixel that changed since before lies on it, so no trail
+// and no stale ring is left anywhere.
+QString EndToEndTest::verifyStroke(const QImage &before, const QImage &after, const QPoint &from,
+                                   const QPoint &to, double halfWidth, int maxCoreGray) const
+{
+    const QPointF a(from), b(to);
+    const double length = std::hypot(b.x() - a.x(), b.y() - a.y());
+    for (double t = 3; t <= length - 3; t += 2) {
+        const QPointF p = a + (b - a) * (t / length);
+        int darkest = 255;
+        for (int dy = -1; dy <= 1; ++dy) {
+            for (int dx = -1; dx <= 1; ++dx)
+                darkest = qMin(darkest, qGray(after.pixel(p.toPoint() + QPoint(dx, dy))));
+        }
+        if (darkest > maxCoreGray)
+            return QStringLiteral("no stroke on screen at %1 of the drag %2..%3 (gray %4)")
+                    .arg(pointText(p.toPoint()), pointText(from), pointText(to))
+                    .arg(darkest);
+    }
+
+    const QRect canvas = canvasArea();
+    const QList<QRect> ignored = excludedAreas();
+    const double tolerance = halfWidth * 1.5 + 2;
+    int strays = 0;
+    QString first;
+    for (int y = canvas.top(); y <= canvas.bottom(); ++y) {
+        for (int x = canvas.left(); x <= canvas.right(); ++x) {
+            const QPoint p(x, y);
+            if (after.pixel(p) == before.pixel(p) || excluded(p, ignored))
+                continue;
+            if (distanceToSegment(p, a, b) <= tolerance)
+                continue;
+            if (strays++ == 0)
+                first = pointText(p);
+        }
+    }
+    if (strays > 0)
+        return QStringLiteral("%1 pixels changed away from the drag %2..%3, the first at %4")
+                .arg(strays)
+                .arg(pointText(from), pointText(to), first);
+
+    // The ring left the spot where it rested before the drag.
+    for (const QPoint &spot : ParkingSpots) {
+        if (spot != ParkingSpots[m_parked] && ringAt(after, spot))
+            return QStringLiteral("a stale ring is still shown at %1").arg(pointText(spot));
+    }
+    return {};
+}
+
+void EndToEndTest::initTestCase()
+{
+    QStringList missing;
+    for (const char *tool :
+         {"Xvfb", "openbox", "xdotool", "xprop", "xwininfo", "xmessage", "import"}) {
+        if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
+            missing << QLatin1String(tool);
+    }
+    QVERIFY2(missing.isEmpty(),
+             qPrintable(QStringLiteral("missing X tools: %1 (scripts/install-deps.sh installs "
+                                       "them: xvfb openbox xdotool x11-utils imagemagick)")
+                                .arg(missing.join(QStringLiteral(", ")))));
+    QVERIFY2(QFileInfo(QStringLiteral(NIBORA_BINARY)).isExecutable(),
+             "the program " NIBORA_BINARY " is not built");
+
+    m_home = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_home->isValid());
+    for (const char *dir : {"config", "cache", "runtime"})
+        QVERIFY(QDir(m_home->path()).mkpath(QLatin1String(dir)));
+    QFile::setPermissions(m_home->filePath(QStringLiteral("runtime")),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    // The children see a clean desktop session of their own: no platform
+    // forced (the tests' offscreen setting is for the unit tests), no other
+    // display, settings in a fresh home.
+    m_environment = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"QT_QPA_PLATFORM", "QT_QPA_OFFSCREEN_NO_GLX", "QT_QPA_PLATFORMTHEME",
+                             "QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS", "QT_STYLE_OVERRIDE",
+                             "WAYLAND_DISPLAY", "XAUTHORITY", "DISPLAY"})
+        m_environment.remove(QLatin1String(name));
+    m_environment.insert(QStringLiteral("XDG_CONFIG_HOME"),
+                         m_home->filePath(QStringLiteral("config")));
+    m_environment.insert(QStringLiteral("XDG_CACHE_HOME"),
+                         m_home->filePath(QStringLiteral("cache")));
+    m_environment.insert(QStringLiteral("XDG_RUNTIME_DIR"),
+                         m_home->filePath(QStringLiteral("runtime")));
+
+    // The server writes its display number once it accepts connections.
+    CHECK(startDaemon(m_server, QStringLiteral("Xvfb"),
+                      {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                       QStringLiteral("0"),
+                       QStringLiteral("%1x%2x24").arg(ScreenWidth).arg(ScreenHeight),
+                       QStringLiteral("-dpi"), QStringLiteral("96"), QStringLiteral("-nolisten"),
+                       QStringLiteral("tcp"), QStringLiteral("-noreset")},
+                      m_environment));
+    QByteArray number;
+    CHECK(waitFor(
+            [&] {
+                m_server.waitForReadyRead(50);
+                number += m_server.readAllStandardOutput();
+                return number.contains('\n') || m_server.state() == QProcess::NotRunning;
+            },
+            StartTimeoutMs, QStringLiteral("Xvfb to report its display")));
+    QVERIFY2(number.trimmed().toInt() >= 0 && !number.trimmed().isEmpty(),
+             qPrintable(QStringLiteral("Xvfb did not start: %1")
+                                .arg(QString::fromLocal8Bit(m_server.readAllStandardError()))));
+    m_display = QLatin1Char(':') + QString::fromLatin1(number.trimmed());
+    m_environment.insert(QStringLiteral("DISPLAY"), m_display);
+
+    // A window manager, as on any desktop: without one there is no maximized
+    // window. It has set itself up once it manages a first window.
+    CHECK(startDaemon(m_windowManager, QStringLiteral("openbox"), {QStringLiteral("--sm-disable")},
+                      m_environment));
+    QProcess probe;
+    CHECK(startDaemon(probe, QStringLiteral("xmessage"),
+                      {QStringLiteral("-name"), QStringLiteral("probe"), QStringLiteral("probe")},
+                      m_environment));
+    const auto managedClients = [this] {
+        const Run list = run(QStringLiteral("xprop"),
+                             {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST")});
+        return list.ok && list.out.contains("0x");
+    };
+    const QString managed = waitFor(managedClients, StartTimeoutMs,
+                                    QStringLiteral("openbox to manage a first window"));
+    stop(probe);
+    CHECK(managed);
+    CHECK(waitFor([&] { return !managedClients(); }, StartTimeoutMs,
+                  QStringLiteral("the probe window to go")));
+}
+
+void EndToEndTest::init()
+{
+    if (!m_brokenStep.isEmpty())
+        QFAIL(qPrintable(QStringLiteral("not run: the step %1 failed").arg(m_brokenStep)));
+}
+
+void EndToEndTest::cleanup()
+{
+    if (!QTest::currentTestFailed() || !m_brokenStep.isEmpty())
+        return;
+    m_brokenStep = QLatin1String(QTest::currentTestFunction());
+    if (!m_lastFrame.isNull()) {
+        const QString path
+                = QDir::current().absoluteFilePath(QStringLiteral("e2e-%1.png").arg(m_brokenStep));
+        if (m_lastFrame.save(path))
+            qInfo("last screenshot: %s", qPrintable(path));
+    }
+    if (m_program.state() != QProcess::NotRunning || m_program.exitCode() != 0)
+        qInfo("program's error output: %s", m_program.readAllStandardError().constData());
+}
+
+void EndToEndTest::cleanupTestCase()
+{
+    stop(m_program);
+    stop(m_windowManager);
+    stop(m_server);
+}
+
+void EndToEndTest::windowOpensMaximized()
+{
+    QProcessEnvironment environment = m_environment;
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    CHECK(startDaemon(m_program, QStringLiteral(NIBORA_BINARY), {}, environment));
+
+    // Its window, found by the program's process id and its title.
+    CHECK(waitFor(
+            [this] {
+                const Run search = run(QStringLiteral("xdotool"),
+                                       {QStringLiteral("search"), QStringLiteral("--all"),
+                                        QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                                        QString::number(m_program.processId()),
+                                        QStringLiteral("--name"), QStringLiteral("^Nibora$")});
+                m_window = QString::fromLatin1(search.out.split('\n').value(0).trimmed());
+                return !m_window.isEmpty() || m_program.state() == QProcess::NotRunning;
+            },
+            StartTimeoutMs, QStringLiteral("a window titled \"Nibora\"")));
+    QVERIFY2(m_program.state() == QProcess::Running, "the program ended before showing a window");
+
+    const Run name = run(QStringLiteral("xprop"),
+                         {QStringLiteral("-id"), m_window, QStringLiteral("_NET_WM_NAME")});
+    QVERIFY2(name.ok, qPrintable(name.error));
+    QCOMPARE(name.out.trimmed(), QByteArray("_NET_WM_NAME(UTF8_STRING) = \"Nibora\""));
+
+    // Maximized: the window manager knows it so, and the window fills the
+    // screen but for the frame the window manager draws around it.
+    QString state;
+    CHECK(waitFor(
+            [&] {
+                const Run states
+                        = run(QStringLiteral("xprop"),
+                              {QStringLiteral("-id"), m_window, QStringLiteral("_NET_WM_STATE"),
+                               QStringLiteral("_NET_FRAME_EXTENTS")});
+                state = QString::fromLatin1(states.out);
+                return state.contains(QStringLiteral("_NET_WM_STATE_MAXIMIZED_VERT"))
+                        && state.contains(QStringLiteral("_NET_WM_STATE_MAXIMIZED_HORZ"))
+                        && state.contains(QStringLiteral("_NET_FRAME_EXTENTS(CARDINAL) ="));
+            },
+            StartTimeoutMs, QStringLiteral("the window to be maximized")));
+    const QRegularExpression extentsPattern(
+            QStringLiteral("_NET_FRAME_EXTENTS\\(CARDINAL\\) = (\\d+), (\\d+), (\\d+), (\\d+)"));
+    const QRegularExpressionMatch extents = extentsPattern.match(state);
+    QVERIFY2(extents.hasMatch(), qPrintable(state));
+    const QSize expected(ScreenWidth - extents.captured(1).toInt() - extents.captured(2).toInt(),
+                         ScreenHeight - extents.captured(3).toInt() - extents.captured(4).toInt());
+
+    QPoint origin;
+    const auto geometry = [&] {
+        const Run info = run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), m_window});
+        const QString text = QString::fromLatin1(info.out);
+        const auto number = [&](const char *label) {
+            return QRegularExpression(QLatin1String(label) + QStringLiteral(": +(-?\\d+)"))
+                    .match(text)
+                    .captured(1)
+                    .toInt();
+        };
+        origin = QPoint(number("Absolute upper-left X"), number("Absolute upper-left Y"));
+        return QSize(number("Width"), number("Height"));
+    };
+    CHECK(waitFor([&] { return geometry() == expected; }, StartTimeoutMs,
+                  QStringLiteral("the window to fill the screen")));
+    m_windowSize = geometry();
+    m_windowOrigin = origin;
+    QCOMPARE(m_windowOrigin, QPoint(extents.captured(1).toInt(), extents.captured(3).toInt()));
+    // The tool panel needs this much.
+    QVERIFY(m_windowSize.width() >= 742 && m_windowSize.height() >= 945);
+}
+
+void EndToEndTest::canvasIsWhite()
+{
+    QImage frame;
+    CHECK(settle([](const QImage &) { return QString(); }, &frame));
+    QCOMPARE(frame.size(), m_windowSize);
+
+    // White everywhere but where the ring starts, at the canvas's top-left
+    // corner.
+    const QRect ring = ringBox(QPoint(0, 0));
+    for (int y = 0; y < frame.height(); ++y) {
+        for (int x = 0; x < frame.width(); ++x) {
+            if (!ring.contains(QPoint(x, y)) && !isWhite(frame.pixel(x, y)))
+                QFAIL(qPrintable(QStringLiteral("the new canvas is not white at %1: #%2")
+                                         .arg(pointText(QPoint(x, y)))
+                                         .arg(frame.pixel(x, y) & 0xffffff, 6, 16)));
+        }
+    }
+}
+
+void EndToEndTest::closingWindowEndsWithZero()
+{
+    // The window manager's close key asks the window to close.
+    const Run activate
+            = run(QStringLiteral("xdotool"),
+                  {QStringLiteral("windowactivate"), QStringLiteral("--sync"), m_window});
+    QVERIFY2(activate.ok, qPrintable(activate.error));
+    const Run pressed
+            = run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("alt+F4")});
+    QVERIFY2(pressed.ok, qPrintable(pressed.error));
+
+    QVERIFY2(m_program.waitForFinished(SettleTimeoutMs), "the program did not end on closing");
+    QCOMPARE(m_program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(m_program.exitCode(), 0);
+    // The program prints nothing.
+    QCOMPARE(m_program.readAllStandardOutput(), QByteArray());
+}
+
+QTEST_GUILESS_MAIN(EndToEndTest)
+
+#include "tst_e2e.moc"
