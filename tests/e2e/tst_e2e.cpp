@@ -129,6 +129,17 @@ bool ringAt(const QImage &image, const QPoint &p)
     return onCircle >= 24;
 }
 
+bool allWhite(const QImage &image, const QRect &rect)
+{
+    for (int y = rect.top(); y <= rect.bottom(); ++y) {
+        for (int x = rect.left(); x <= rect.right(); ++x) {
+            if (!isWhite(image.pixel(x, y)))
+                return false;
+        }
+    }
+    return true;
+}
+
 bool excluded(const QPoint &p, const QList<QRect> &rects)
 {
     for (const QRect &rect : rects) {
@@ -166,8 +177,17 @@ private slots:
     void cleanupTestCase();
 
     void windowOpensMaximized();
-    void canvasIsWhite();
-    void closingWindowEndsWithZero();
+    void canvasIsWhiteUnderVisiblePanel();
+    void ringFollowsPointer();
+    void dragDrawsStrokeAtOnce();
+    void secondLayerTakesStroke();
+    void visibilityButtonHidesAndShowsLayer();
+    void presetsSetWidthAndOpacity();
+    void zoomMagnifiesAboutLayerOrigin();
+    void panDragMovesView();
+    void eraserClearsStroke();
+    void menusOpenAndCloseWithKeyboard();
+    void exitFromFileMenuEndsWithZero();
 
 private:
     struct Run
@@ -534,11 +554,11 @@ QString EndToEndTest::verifyStroke(const QImage &before, const QImage &after, co
                 .arg(strays)
                 .arg(pointText(from), pointText(to), first);
 
-    // The ring left the spot where it rested before the drag.
-    for (const QPoint &spot : ParkingSpots) {
-        if (spot != ParkingSpots[m_parked] && ringAt(after, spot))
-            return QStringLiteral("a stale ring is still shown at %1").arg(pointText(spot));
-    }
+    // The ring left the spot where it rested before the drag, and nothing of
+    // it is left there.
+    const QPoint left = ParkingSpots[m_parked == 0 ? 1 : 0];
+    if (!allWhite(after, ringBox(left)))
+        return QStringLiteral("a stale ring is still shown at %1").arg(pointText(left));
     return {};
 }
 
@@ -602,22 +622,29 @@ void EndToEndTest::initTestCase()
     m_environment.insert(QStringLiteral("DISPLAY"), m_display);
 
     // A window manager, as on any desktop: without one there is no maximized
-    // window. It has set itself up once it manages a first window.
+    // window. It has set itself up once it manages a window; one that maps
+    // while openbox is still starting can stay unmanaged and unmapped, so a
+    // probe that is not taken within a few seconds is replaced by a new one.
     CHECK(startDaemon(m_windowManager, QStringLiteral("openbox"), {QStringLiteral("--sm-disable")},
-                      m_environment));
-    QProcess probe;
-    CHECK(startDaemon(probe, QStringLiteral("xmessage"),
-                      {QStringLiteral("-name"), QStringLiteral("probe"), QStringLiteral("probe")},
                       m_environment));
     const auto managedClients = [this] {
         const Run list = run(QStringLiteral("xprop"),
                              {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST")});
         return list.ok && list.out.contains("0x");
     };
-    const QString managed = waitFor(managedClients, StartTimeoutMs,
-                                    QStringLiteral("openbox to manage a first window"));
-    stop(probe);
-    CHECK(managed);
+    QElapsedTimer starting;
+    starting.start();
+    bool managed = false;
+    while (!managed && !starting.hasExpired(StartTimeoutMs)) {
+        QProcess probe;
+        CHECK(startDaemon(
+                probe, QStringLiteral("xmessage"),
+                {QStringLiteral("-name"), QStringLiteral("probe"), QStringLiteral("probe")},
+                m_environment));
+        managed = waitFor(managedClients, 3000, QString()).isEmpty();
+        stop(probe);
+    }
+    QVERIFY2(managed, "openbox did not manage a window within 30 s");
     CHECK(waitFor([&] { return !managedClients(); }, StartTimeoutMs,
                   QStringLiteral("the probe window to go")));
 }
@@ -719,37 +746,351 @@ void EndToEndTest::windowOpensMaximized()
     QVERIFY(m_windowSize.width() >= 742 && m_windowSize.height() >= 945);
 }
 
-void EndToEndTest::canvasIsWhite()
+void EndToEndTest::canvasIsWhiteUnderVisiblePanel()
 {
     QImage frame;
-    CHECK(settle([](const QImage &) { return QString(); }, &frame));
+    CHECK(park(&frame));
     QCOMPARE(frame.size(), m_windowSize);
 
-    // White everywhere but where the ring starts, at the canvas's top-left
-    // corner.
-    const QRect ring = ringBox(QPoint(0, 0));
-    for (int y = 0; y < frame.height(); ++y) {
-        for (int x = 0; x < frame.width(); ++x) {
-            if (!ring.contains(QPoint(x, y)) && !isWhite(frame.pixel(x, y)))
+    // The canvas begins below the menu bar, with the first white row.
+    const auto whiteRow = [&](int y) {
+        for (int x = 300; x < 1100; ++x) {
+            if (!isWhite(frame.pixel(x, y)))
+                return false;
+        }
+        return true;
+    };
+    m_canvasTop = 0;
+    while (m_canvasTop < 80 && !whiteRow(m_canvasTop))
+        ++m_canvasTop;
+    QVERIFY2(m_canvasTop > 10 && m_canvasTop < 80,
+             qPrintable(QStringLiteral("no menu bar above the canvas (canvas from y %1)")
+                                .arg(m_canvasTop)));
+
+    // White everywhere but under the panel and the ring, which is where the
+    // pointer is and nowhere else.
+    QList<QRect> ignored = PanelAreas;
+    ignored << ringBox(ParkingSpots[m_parked]);
+    const QRect canvas = canvasArea();
+    for (int y = canvas.top(); y <= canvas.bottom(); ++y) {
+        for (int x = canvas.left(); x <= canvas.right(); ++x) {
+            if (!excluded(QPoint(x, y), ignored) && !isWhite(frame.pixel(x, y)))
                 QFAIL(qPrintable(QStringLiteral("the new canvas is not white at %1: #%2")
                                          .arg(pointText(QPoint(x, y)))
                                          .arg(frame.pixel(x, y) & 0xffffff, 6, 16)));
         }
     }
+
+    // Every panel button is drawn over the canvas: a button face that is not
+    // the canvas's white, and its dark caption.
+    for (const PanelButton &button : Panel) {
+        const QRect inner = button.rect.adjusted(3, 3, -3, -3);
+        int white = 0;
+        int dark = 0;
+        for (int y = inner.top(); y <= inner.bottom(); ++y) {
+            for (int x = inner.left(); x <= inner.right(); ++x) {
+                white += isWhite(frame.pixel(x, y));
+                dark += isDark(frame.pixel(x, y));
+            }
+        }
+        const int area = inner.width() * inner.height();
+        QVERIFY2(white < area / 2 && dark >= 10,
+                 qPrintable(QStringLiteral("the panel button \"%1\" at %2 is not visible")
+                                    .arg(QLatin1String(button.caption))
+                                    .arg(pointText(button.rect.topLeft()))));
+    }
 }
 
-void EndToEndTest::closingWindowEndsWithZero()
+void EndToEndTest::ringFollowsPointer()
 {
-    // The window manager's close key asks the window to close.
+    for (int i = 0; i < 2; ++i) {
+        QImage frame;
+        CHECK(park(&frame));
+        const QPoint other = ParkingSpots[m_parked == 0 ? 1 : 0];
+        QVERIFY2(allWhite(frame, ringBox(other)),
+                 qPrintable(QStringLiteral("the ring stayed behind at %1").arg(pointText(other))));
+    }
+}
+
+void EndToEndTest::dragDrawsStrokeAtOnce()
+{
+    QImage before;
+    CHECK(settle([](const QImage &) { return QString(); }, &before));
+    CHECK(drag(S1From, S1To));
+    CHECK(park(&m_afterS1));
+    CHECK(verifyStroke(before, m_afterS1, S1From, S1To, ThinHalfWidth, 64));
+}
+
+void EndToEndTest::secondLayerTakesStroke()
+{
+    // Choosing a layer shows nothing new.
+    QImage selected;
+    CHECK(clickAndPark("L2", 0, &selected));
+    CHECK(compareMapped(
+            selected, m_afterS1, [](const QPoint &q) { return q; },
+            QStringLiteral("after choosing L2")));
+
+    // Long steps, as from a quick hand: each segment reaches well beyond the
+    // ring's area at either end, so only a repaint of the segment shows it.
+    CHECK(drag(S2From, S2To, 30));
+    CHECK(park(&m_afterS2));
+    CHECK(verifyStroke(selected, m_afterS2, S2From, S2To, ThinHalfWidth, 64));
+}
+
+void EndToEndTest::visibilityButtonHidesAndShowsLayer()
+{
+    // A button's face: its mean gray inside the border.
+    const auto face = [](const QImage &frame, const QRect &rect) {
+        const QRect inner = rect.adjusted(4, 4, -4, -4);
+        double sum = 0;
+        for (int y = inner.top(); y <= inner.bottom(); ++y) {
+            for (int x = inner.left(); x <= inner.right(); ++x)
+                sum += qGray(frame.pixel(x, y));
+        }
+        return sum / (inner.width() * inner.height());
+    };
+    const QRect button = buttonRect("V", 1);
+    const QRect untouched = buttonRect("V", 0);
+
+    // Hidden: the screen is as before the second stroke, and the button grey.
+    QImage hidden;
+    CHECK(clickAndPark("V", 1, &hidden));
+    CHECK(compareMapped(
+            hidden, m_afterS1, [](const QPoint &q) { return q; },
+            QStringLiteral("with layer 2 hidden")));
+    const double grey = face(hidden, button);
+    QVERIFY2(grey > 100 && grey < 180,
+             qPrintable(QStringLiteral("the visibility button of a hidden layer is not grey: %1")
+                                .arg(grey)));
+
+    // Shown again: the stroke is back, and the button white.
+    QImage shown;
+    CHECK(clickAndPark("V", 1, &shown));
+    CHECK(compareMapped(
+            shown, m_afterS2, [](const QPoint &q) { return q; },
+            QStringLiteral("with layer 2 shown again")));
+    const double white = face(shown, button);
+    // Fusion shades a button's face; a white one is still lighter than the
+    // others.
+    QVERIFY2(white > 243 && white > face(shown, untouched) + 4,
+             qPrintable(QStringLiteral("the visibility button of a shown layer is not white: %1")
+                                .arg(white)));
+}
+
+void EndToEndTest::presetsSetWidthAndOpacity()
+{
+    QImage before;
+    CHECK(clickAndPark("L3", 0, nullptr));
+    CHECK(clickAndPark("w5", 0, nullptr));
+    CHECK(clickAndPark("o4", 0, &before));
+    // One move only: the program paints one segment per move, and segments of
+    // a translucent stroke overlap and darken where they join.
+    CHECK(drag(S3From, S3To, 0));
+    CHECK(park(&m_withStrokes));
+    CHECK(verifyStroke(before, m_withStrokes, S3From, S3To, WideWidth / 2, WideGray + 4));
+
+    // Across the vertical stroke: its width, and its gray where fully covered.
+    for (int y = S3From.y() + 20; y <= S3To.y() - 20; y += 25) {
+        int covered = 0;
+        for (int x = S3From.x() - 20; x <= S3From.x() + 20; ++x)
+            covered += qGray(m_withStrokes.pixel(x, y)) < (255 + WideGray) / 2;
+        const int core = qGray(m_withStrokes.pixel(S3From.x(), y));
+        QVERIFY2(std::abs(covered - WideWidth) <= 2,
+                 qPrintable(QStringLiteral("the stroke is %1 pixels wide at y %2, not about %3")
+                                    .arg(covered)
+                                    .arg(y)
+                                    .arg(WideWidth)));
+        QVERIFY2(std::abs(core - WideGray) <= 4,
+                 qPrintable(QStringLiteral("the stroke's gray is %1 at y %2, not about %3")
+                                    .arg(core)
+                                    .arg(y)
+                                    .arg(WideGray)));
+    }
+
+    const QString shots = qEnvironmentVariable("NIBORA_E2E_SCREENSHOTS");
+    if (!shots.isEmpty())
+        QVERIFY(m_withStrokes.save(QDir(shots).filePath(QStringLiteral("nibora-window.png"))));
+
+    // Back to the start values for the steps after this one.
+    CHECK(clickAndPark("w1", 0, nullptr));
+    QImage reset;
+    CHECK(clickAndPark("o1", 0, &reset));
+    CHECK(compareMapped(
+            reset, m_withStrokes, [](const QPoint &q) { return q; },
+            QStringLiteral("after the presets")));
+}
+
+void EndToEndTest::zoomMagnifiesAboutLayerOrigin()
+{
+    // Each click doubles the magnification about the canvas's top-left
+    // corner, which shows layer point (0, 0); the fourth returns to 1.
+    for (int zoom : {2, 4, 8, 1}) {
+        QImage zoomed;
+        CHECK(clickAndPark("Zoom", 0, &zoomed));
+        CHECK(compareMapped(
+                zoomed, m_withStrokes,
+                [zoom](const QPoint &q) { return QPoint(q.x() / zoom, q.y() / zoom); },
+                QStringLiteral("at zoom %1").arg(zoom)));
+    }
+}
+
+void EndToEndTest::panDragMovesView()
+{
+    // "Pan" alone changes nothing on screen.
+    QImage panMode;
+    CHECK(clickAndPark("Pan", 0, &panMode));
+    CHECK(compareMapped(
+            panMode, m_withStrokes, [](const QPoint &q) { return q; },
+            QStringLiteral("after \"Pan\"")));
+
+    // A drag that ends at view point (120, 80) shows layer point (120, 80)
+    // at the canvas's top-left corner.
+    const QPoint origin = canvasArea().topLeft();
+    const QPoint offset(120, 80);
+    QImage panned;
+    CHECK(drag(origin + QPoint(500, 500), origin + offset));
+    CHECK(park(&panned));
+    CHECK(compareMapped(
+            panned, m_withStrokes, [&](const QPoint &q) { return q + offset; },
+            QStringLiteral("panned to (120, 80)")));
+
+    // Back to the origin, and "Pan" again draws.
+    QImage back;
+    CHECK(drag(origin + QPoint(300, 300), origin));
+    CHECK(park(&back));
+    CHECK(compareMapped(
+            back, m_withStrokes, [](const QPoint &q) { return q; },
+            QStringLiteral("panned back to (0, 0)")));
+    QImage drawing;
+    CHECK(clickAndPark("Pan", 0, &drawing));
+    CHECK(drag(S4From, S4To, 25));
+    QImage drawn;
+    CHECK(park(&drawn));
+    CHECK(verifyStroke(drawing, drawn, S4From, S4To, ThinHalfWidth, 64));
+    m_withStrokes = drawn;
+}
+
+void EndToEndTest::eraserClearsStroke()
+{
+    // A wide eraser along the second stroke, on its layer: the stroke is gone,
+    // and the first stroke, on the layer below, shows through where they cross.
+    CHECK(clickAndPark("L2", 0, nullptr));
+    CHECK(clickAndPark("Eracer", 0, nullptr));
+    QImage before;
+    CHECK(clickAndPark("w5", 0, &before));
+    CHECK(drag(S2From, S2To));
+    QImage erased;
+    CHECK(park(&erased));
+
+    const QPointF a(S2From), b(S2To);
+    const QRect canvas = canvasArea();
+    const QList<QRect> ignored = excludedAreas();
+    int checkedDark = 0;
+    for (int y = canvas.top(); y <= canvas.bottom(); ++y) {
+        for (int x = canvas.left(); x <= canvas.right(); ++x) {
+            const QPoint p(x, y);
+            if (excluded(p, ignored))
+                continue;
+            // Near the erased path the screen is as before the second stroke
+            // was drawn; elsewhere as before erasing.
+            const bool near = distanceToSegment(p, a, b) <= 12;
+            const QImage &expected = near ? m_afterS1 : before;
+            checkedDark += near && isDark(before.pixel(p));
+            if (erased.pixel(p) != expected.pixel(p))
+                QFAIL(qPrintable(QStringLiteral("after erasing, %1 is #%2, expected #%3 (%4)")
+                                         .arg(pointText(p))
+                                         .arg(erased.pixel(p) & 0xffffff, 6, 16)
+                                         .arg(expected.pixel(p) & 0xffffff, 6, 16)
+                                         .arg(near ? QStringLiteral("on the erased stroke")
+                                                   : QStringLiteral("away from it"))));
+        }
+    }
+    QVERIFY2(checkedDark > 200, "the erased stroke was not on screen before");
+
+    CHECK(clickAndPark("Pencil", 0, nullptr));
+    CHECK(clickAndPark("w1", 0, nullptr));
+}
+
+void EndToEndTest::menusOpenAndCloseWithKeyboard()
+{
+    QImage before;
+    CHECK(settle([](const QImage &) { return QString(); }, &before));
     const Run activate
             = run(QStringLiteral("xdotool"),
                   {QStringLiteral("windowactivate"), QStringLiteral("--sync"), m_window});
     QVERIFY2(activate.ok, qPrintable(activate.error));
-    const Run pressed
-            = run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("alt+F4")});
-    QVERIFY2(pressed.ok, qPrintable(pressed.error));
 
-    QVERIFY2(m_program.waitForFinished(SettleTimeoutMs), "the program did not end on closing");
+    int previousLeft = -1;
+    for (const char *key : {"alt+f", "alt+b", "alt+l", "alt+t", "alt+h"}) {
+        const Run pressed
+                = run(QStringLiteral("xdotool"), {QStringLiteral("key"), QLatin1String(key)});
+        QVERIFY2(pressed.ok, qPrintable(pressed.error));
+        QList<Popup> menus;
+        CHECK(waitFor([&] { return (menus = popups()).size() == 1; }, SettleTimeoutMs,
+                      QStringLiteral("a menu to open on %1").arg(QLatin1String(key))));
+
+        // It opens below the menu bar, each menu right of the one before, and
+        // shows its entries.
+        const int left = menus.first().geometry.left();
+        QVERIFY2(left > previousLeft,
+                 qPrintable(QStringLiteral("the menu of %1 opened at x %2, not right of the one "
+                                           "before at %3")
+                                    .arg(QLatin1String(key))
+                                    .arg(left)
+                                    .arg(previousLeft)));
+        previousLeft = left;
+        const int top = menus.first().geometry.top() - m_windowOrigin.y();
+        QVERIFY2(std::abs(top - m_canvasTop) <= 2,
+                 qPrintable(QStringLiteral("the menu of %1 opened at window y %2, not below the "
+                                           "menu bar at %3")
+                                    .arg(QLatin1String(key))
+                                    .arg(top)
+                                    .arg(m_canvasTop)));
+        const QString menu = menus.first().window;
+        CHECK(waitFor(
+                [&] {
+                    QImage image;
+                    if (!grab(&image, menu).isEmpty())
+                        return false;
+                    int dark = 0;
+                    for (int y = 0; y < image.height(); ++y) {
+                        for (int x = 0; x < image.width(); ++x)
+                            dark += isDark(image.pixel(x, y));
+                    }
+                    return dark >= 30;
+                },
+                SettleTimeoutMs,
+                QStringLiteral("the menu of %1 to show its entries").arg(QLatin1String(key))));
+
+        // Escape closes it, and a second one leaves the menu bar.
+        const Run escaped
+                = run(QStringLiteral("xdotool"),
+                      {QStringLiteral("key"), QStringLiteral("Escape"), QStringLiteral("Escape")});
+        QVERIFY2(escaped.ok, qPrintable(escaped.error));
+        CHECK(waitFor([&] { return popups().isEmpty(); }, SettleTimeoutMs,
+                      QStringLiteral("the menu of %1 to close").arg(QLatin1String(key))));
+    }
+
+    // Where the menus were, the canvas shows what it did before.
+    QImage after;
+    CHECK(park(&after));
+    CHECK(compareMapped(
+            after, before, [](const QPoint &q) { return q; },
+            QStringLiteral("after the menus closed")));
+}
+
+void EndToEndTest::exitFromFileMenuEndsWithZero()
+{
+    const Run pressed
+            = run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("alt+f")});
+    QVERIFY2(pressed.ok, qPrintable(pressed.error));
+    CHECK(waitFor([&] { return popups().size() == 1; }, SettleTimeoutMs,
+                  QStringLiteral("the File menu to open")));
+    // "E&xit": its mnemonic.
+    const Run exit = run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("x")});
+    QVERIFY2(exit.ok, qPrintable(exit.error));
+
+    QVERIFY2(m_program.waitForFinished(SettleTimeoutMs), "the program did not end after E&xit");
     QCOMPARE(m_program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(m_program.exitCode(), 0);
     // The program prints nothing.
