@@ -641,7 +641,7 @@ void EndToEndTest::initTestCase()
                 probe, QStringLiteral("xmessage"),
                 {QStringLiteral("-name"), QStringLiteral("probe"), QStringLiteral("probe")},
                 m_environment));
-        managed = waitFor(managedClients, 3000, QString()).isEmpty();
+        managed = waitFor(managedClients, 3000, QStringLiteral("the probe")).isEmpty();
         stop(probe);
     }
     QVERIFY2(managed, "openbox did not manage a window within 30 s");
@@ -666,8 +666,9 @@ void EndToEndTest::cleanup()
         if (m_lastFrame.save(path))
             qInfo("last screenshot: %s", qPrintable(path));
     }
-    if (m_program.state() != QProcess::NotRunning || m_program.exitCode() != 0)
-        qInfo("program's error output: %s", m_program.readAllStandardError().constData());
+    const QByteArray errors = m_program.readAllStandardError();
+    if (!errors.isEmpty())
+        qInfo("the program's error output: %s", errors.constData());
 }
 
 void EndToEndTest::cleanupTestCase()
