@@ -1,5 +1,7 @@
 #include "canvas/tabletcanvas.h"
 
+#include "canvas/imagesourcefile.h"
+
 #include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
@@ -80,13 +82,65 @@ void TabletCanvas::growLayers(const QSize &size)
     currentLayer = &layers[currentLayerIndex];
 }
 
+// The bytes of an image of this size and format, or -1 when it cannot exist.
+static qint64 imageBytes(const QSize &size, QImage::Format format)
+{
+    const int bitsPerPixel = QImage::toPixelFormat(format).bitsPerPixel();
+    if (size.isEmpty() || bitsPerPixel <= 0)
+        return -1;
+    const qint64 bytesPerLine = (qint64(size.width()) * bitsPerPixel + 31) / 32 * 4;
+    return bytesPerLine * size.height();
+}
+
+// True when an image of this size and format fits the image reader's
+// allocation limit (in MiB; 0 switches it off).
+static bool fitsAllocationLimit(const QSize &size, QImage::Format format, int limitMiB)
+{
+    const qint64 bytes = imageBytes(size, format);
+    return bytes >= 0 && (limitMiB <= 0 || bytes <= qint64(limitMiB) * 1024 * 1024);
+}
+
 bool TabletCanvas::loadImage(const QString &fileName)
 {
-    QImageReader reader(fileName);
-    QImage image;
-    if (!reader.read(&image) || image.isNull())
+    // Only regular files: opening a named pipe would block until something
+    // writes into it, and a device such as /dev/zero never ends.
+    if (!QFileInfo(fileName).isFile())
         return false;
-    *currentLayer = image.convertToFormat(LayerFormat);
+    ImageSourceFile file(fileName);
+    if (!file.openForDecoding()) // unreadable, or gone since
+        return false;
+    QImageReader reader(&file);
+    const int limit = reader.allocationLimit();
+
+    // The reader refuses a picture whose decoded form exceeds its limit, but
+    // the layer format may need far more (a one-bit picture grows 32 times);
+    // the header's size, where the format gives one, rejects it before
+    // anything is decoded.
+    const QSize declared = reader.size();
+    if (declared.isValid() && !fitsAllocationLimit(declared, LayerFormat, limit))
+        return false;
+    // Asked before reading: asking afterwards may make the reader look at the
+    // file again, past where the decoder stopped.
+    const QByteArray format = reader.format();
+
+    // Decoded into a cleared image where the reader tells its size and format
+    // in advance, which the decoder then fills in place: Qt's PNG decoder
+    // leaves part of the rows of 16-bit colour pictures with a transparent key
+    // colour unwritten, which would otherwise show whatever the memory held.
+    QImage image;
+    const QImage::Format decodedFormat = reader.imageFormat();
+    if (declared.isValid() && fitsAllocationLimit(declared, decodedFormat, limit)) {
+        image = QImage(declared, decodedFormat);
+        image.fill(0);
+    }
+    if (!reader.read(&image) || image.isNull() || file.ranOutOfData(format))
+        return false;
+    if (!fitsAllocationLimit(image.size(), LayerFormat, limit))
+        return false;
+    QImage converted = image.convertToFormat(LayerFormat);
+    if (converted.isNull()) // out of memory
+        return false;
+    *currentLayer = std::move(converted);
     update();
     return true;
 }
