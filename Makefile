@@ -1,10 +1,16 @@
 # Thin wrapper over CMake. `make run` starts the program, `make test` runs
-# every test; both install missing Debian packages first.
+# every test; both install missing Debian packages first. `make
+# test-sanitize` runs the tests again under AddressSanitizer and
+# UndefinedBehaviorSanitizer, `make fuzz` runs each fuzz target for
+# FUZZ_SECONDS seconds (clang, libFuzzer).
 MAKEFLAGS += --no-print-directory
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+SANITIZE_BUILD ?= build-asan
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
 
-.PHONY: all deps configure build run test format clean
+.PHONY: all deps configure build run test test-sanitize fuzz format clean
 
 all: build
 
@@ -23,8 +29,21 @@ run: build
 test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
+test-sanitize: deps
+	@cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNIBORA_SANITIZE=ON >/dev/null
+	@cmake --build $(SANITIZE_BUILD) -j $(JOBS)
+	cd $(SANITIZE_BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The fuzz targets under the sanitizers, each for FUZZ_SECONDS seconds from the
+# seeds in tests/fuzz/corpus; inputs found stay in $(FUZZ_BUILD)/tests/fuzz/corpus.
+fuzz: deps
+	@cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+		-DNIBORA_SANITIZE=ON -DNIBORA_FUZZ=ON -DNIBORA_FUZZ_SECONDS=$(FUZZ_SECONDS) >/dev/null
+	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target nibora_fuzzers
+	cd $(FUZZ_BUILD) && ctest --output-on-failure -L fuzz -j 2
+
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD)

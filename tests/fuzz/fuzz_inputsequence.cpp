@@ -1,0 +1,352 @@
+// libFuzzer target: bytes decoded into a sequence of user actions, delivered
+// through the program's real entry points: mouse and tablet events from the
+// window system (which Qt turns into double-clicks, synthesized mouse events
+// and so on), the same events sent straight to the canvas at any coordinates,
+// proximity events of every device kind through TabletApplication::event,
+// window resizes down to nothing, panel buttons, menu actions, and every
+// dialog they open answered with any value. After every action the canvas must
+// still have five layers covering it, the current one being the indexed entry.
+
+#include "app/tabletapplication.h"
+#include "canvas/tabletcanvas.h"
+#include "canvasinvariants.h"
+#include "ui/mainwindow.h"
+
+#include <QAction>
+#include <QColorDialog>
+#include <QDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPointingDevice>
+#include <QPushButton>
+#include <QTabletEvent>
+#include <QTimer>
+#include <qpa/qwindowsysteminterface.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+
+namespace {
+
+// The input, read front to back; zeros once it is used up.
+class InputBytes
+{
+public:
+    InputBytes(const uint8_t *data, size_t size) : data(data), size(size) { }
+    bool atEnd() const { return offset >= size; }
+    int byte() { return offset < size ? data[offset++] : 0; }
+    int below(int n) { return n > 0 ? byte() % n : 0; }
+    int word() { return byte() << 8 | byte(); }
+
+private:
+    const uint8_t *data;
+    size_t size;
+    size_t offset = 0;
+};
+
+TabletApplication *application = nullptr;
+MainWindow *window = nullptr;
+TabletCanvas *canvas = nullptr;
+InputBytes *input = nullptr; // the input being run, for the dialog answers
+QList<const QPointingDevice *> tabletDevices;
+ulong timestamp = 0;
+int actionCount = 0;
+
+[[noreturn]] void fail(const QString &what)
+{
+    std::fprintf(stderr, "fuzz_inputsequence: after action %d: %s\n", actionCount, qPrintable(what));
+    std::abort();
+}
+
+void discardMessage(QtMsgType, const QMessageLogContext &, const QString &) { }
+
+// A coordinate: mostly on the window, sometimes near it, far outside or huge.
+qreal coordinate(InputBytes &in, int extent)
+{
+    switch (in.below(8)) {
+    case 0:
+        return in.word() - 32768; // near, either side
+    case 1:
+        return (in.word() - 32768) * 31.0; // about a million either way
+    case 2:
+        return in.byte() % 2 ? 1e9 : -1e9;
+    case 3:
+        return in.word() / 64.0; // fractional
+    default:
+        return in.word() % qMax(extent, 1);
+    }
+}
+
+QPointF position(InputBytes &in)
+{
+    return QPointF(coordinate(in, window->width()), coordinate(in, window->height()));
+}
+
+qreal pressure(InputBytes &in)
+{
+    const int choice = in.byte();
+    switch (choice) {
+    case 250:
+        return -1;
+    case 251:
+        return 2;
+    case 252:
+        return 1e9;
+    case 253:
+        return std::numeric_limits<qreal>::quiet_NaN();
+    case 254:
+        return std::numeric_limits<qreal>::infinity();
+    default:
+        return choice / 249.0;
+    }
+}
+
+Qt::MouseButton button(InputBytes &in)
+{
+    static const Qt::MouseButton buttons[]
+            = {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton, Qt::BackButton};
+    return buttons[in.below(4)];
+}
+
+QEvent::Type mouseType(InputBytes &in)
+{
+    static const QEvent::Type types[]
+            = {QEvent::MouseMove, QEvent::MouseMove, QEvent::MouseButtonPress,
+               QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick};
+    return types[in.below(5)];
+}
+
+// Answers whatever modal dialog is open with a value from the input, so that
+// no action waits for a user. Runs in the dialog's own event loop.
+void answerDialogs()
+{
+    QWidget *modal = QApplication::activeModalWidget();
+    auto *dialog = qobject_cast<QDialog *>(modal);
+    if (!dialog)
+        return;
+    const bool accept = input && input->byte() % 4 != 0;
+    if (auto *prompt = qobject_cast<QInputDialog *>(dialog))
+        prompt->setIntValue(input ? input->byte() : 0); // 0..255, as the prompts allow
+    else if (auto *colours = qobject_cast<QColorDialog *>(dialog))
+        colours->setCurrentColor(
+                input ? QColor::fromRgb(input->byte(), input->byte(), input->byte(), input->byte())
+                      : QColor());
+    if (accept && !qobject_cast<QMessageBox *>(dialog))
+        dialog->accept();
+    else
+        dialog->reject();
+}
+
+QList<QAbstractButton *> panelButtons()
+{
+    QList<QAbstractButton *> buttons;
+    const auto add = [&buttons](QPushButton *button) {
+        if (button)
+            buttons.append(button);
+    };
+    for (int i = 0; i < 5; ++i) {
+        add(window->layerButtons[i]);
+        add(window->visibilityButtons[i]);
+        add(window->widthPresetButtons[i]);
+        add(window->opacityPresetButtons[i]);
+    }
+    for (QPushButton *button :
+         {window->brushButton, window->pencilButton, window->eraserButton, window->widthSetButton,
+          window->opacitySetButton, window->zoomButton, window->panButton})
+        add(button);
+    return buttons;
+}
+
+// The menu commands that change the canvas; opening files, the About boxes
+// and leaving the program are left out.
+QList<QAction *> menuActions()
+{
+    QList<QAction *> actions;
+    for (QAction *action :
+         {window->colorAction, window->layerOpacityAction, window->alphaByPressure,
+          window->alphaByTilt, window->alphaOff, window->saturationByVTilt,
+          window->saturationByHTilt, window->saturationByPressure, window->saturationOff,
+          window->widthByPressure, window->widthByTilt, window->widthFixed}) {
+        if (action)
+            actions.append(action);
+    }
+    return actions;
+}
+
+void buildWindow()
+{
+    canvas = new TabletCanvas; // owned by the main window from the next line on
+    application->canvas = canvas;
+    window = new MainWindow(canvas);
+    window->showMaximized();
+    window->show();
+    QCoreApplication::processEvents();
+}
+
+void runAction(InputBytes &in)
+{
+    QWindow *handle = window->windowHandle();
+    timestamp += ulong(in.below(4) == 0 ? in.word() : in.byte());
+    switch (in.below(10)) {
+    case 0: { // the mouse, from the window system
+        // Qt makes a double-click of a second press soon after the first.
+        static const QEvent::Type types[] = {QEvent::MouseMove, QEvent::MouseMove,
+                                             QEvent::MouseButtonPress, QEvent::MouseButtonRelease};
+        const QEvent::Type type = types[in.below(4)];
+        const QPointF local = position(in);
+        const Qt::MouseButton which = button(in);
+        const Qt::MouseButtons held = type == QEvent::MouseButtonRelease
+                ? Qt::MouseButtons()
+                : Qt::MouseButtons(in.byte() % 2 ? which : Qt::NoButton);
+        QWindowSystemInterface::handleMouseEvent<QWindowSystemInterface::SynchronousDelivery>(
+                handle, timestamp, local, handle->mapToGlobal(local), held,
+                type == QEvent::MouseMove ? Qt::NoButton : which, type);
+        break;
+    }
+    case 1: { // the stylus, from the window system
+        const QPointingDevice *device = tabletDevices.at(in.below(tabletDevices.size()));
+        const QPointF local = position(in);
+        const Qt::MouseButtons held(in.below(3) ? Qt::LeftButton : Qt::NoButton);
+        QWindowSystemInterface::handleTabletEvent(
+                handle, timestamp, device, local, handle->mapToGlobal(local), held, pressure(in),
+                in.byte() - 128, in.byte() - 128, pressure(in), in.word() / 182.0, 0);
+        QWindowSystemInterface::flushWindowSystemEvents();
+        break;
+    }
+    case 2: { // a mouse event straight to the canvas
+        const QEvent::Type type = mouseType(in);
+        const QPointF local = position(in);
+        const Qt::MouseButton which = button(in);
+        QMouseEvent event(type, local, canvas->mapToGlobal(local), which,
+                          type == QEvent::MouseButtonRelease ? Qt::NoButton : which,
+                          Qt::NoModifier);
+        QCoreApplication::sendEvent(canvas, &event);
+        break;
+    }
+    case 3: { // a tablet event straight to the canvas
+        static const QEvent::Type types[] = {QEvent::TabletPress, QEvent::TabletMove,
+                                             QEvent::TabletMove, QEvent::TabletRelease};
+        const QEvent::Type type = types[in.below(4)];
+        const QPointingDevice *device = tabletDevices.at(in.below(tabletDevices.size()));
+        const QPointF local = position(in);
+        QTabletEvent event(type, device, local, canvas->mapToGlobal(local), pressure(in),
+                           in.byte() - 128, in.byte() - 128, pressure(in), in.word() / 182.0, 0,
+                           Qt::NoModifier, Qt::LeftButton,
+                           type == QEvent::TabletRelease ? Qt::NoButton : Qt::LeftButton);
+        QCoreApplication::sendEvent(canvas, &event);
+        break;
+    }
+    case 4: { // proximity, as the window system reports it, or straight to the application
+        const QPointingDevice *device = tabletDevices.at(in.below(tabletDevices.size()));
+        const bool entering = in.byte() % 2;
+        if (in.byte() % 2) {
+            QWindowSystemInterface::handleTabletEnterLeaveProximityEvent(handle, timestamp, device,
+                                                                         entering);
+            QWindowSystemInterface::flushWindowSystemEvents();
+        } else {
+            QTabletEvent event(entering ? QEvent::TabletEnterProximity
+                                        : QEvent::TabletLeaveProximity,
+                               device, QPointF(), QPointF(), 0, 0, 0, 0, 0, 0, Qt::NoModifier,
+                               Qt::NoButton, Qt::NoButton);
+            QCoreApplication::sendEvent(application, &event);
+        }
+        break;
+    }
+    case 5: { // the window resized, from nothing to a large screen's size
+        const int width = in.below(3) == 0 ? in.below(4) : in.word() % 1921;
+        const int height = in.below(3) == 0 ? in.below(4) : in.word() % 1201;
+        window->resize(width, height);
+        break;
+    }
+    case 6: { // a panel button
+        const QList<QAbstractButton *> buttons = panelButtons();
+        if (!buttons.isEmpty())
+            buttons.at(in.below(buttons.size()))->click();
+        break;
+    }
+    case 7: { // a menu command
+        const QList<QAction *> actions = menuActions();
+        if (!actions.isEmpty())
+            actions.at(in.below(actions.size()))->trigger();
+        break;
+    }
+    case 8: // a repaint of everything
+        canvas->repaint();
+        break;
+    default: // the event loop catches up
+        QCoreApplication::processEvents();
+        break;
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler(discardMessage);
+    static int qtArgc = 1;
+    static char *qtArgv[] = {(*argv)[0], nullptr};
+    (void)argc;
+    application = new TabletApplication(qtArgc, qtArgv); // lives as long as the process
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    // One device of every kind the canvas tells apart, and one it does not know.
+    using Type = QInputDevice::DeviceType;
+    using Pointer = QPointingDevice::PointerType;
+    const struct
+    {
+        Type type;
+        Pointer pointer;
+    } kinds[] = {{Type::Stylus, Pointer::Pen},        {Type::Stylus, Pointer::Eraser},
+                 {Type::Airbrush, Pointer::Pen},      {Type::Puck, Pointer::Cursor},
+                 {Type::Mouse, Pointer::Generic},     {Type::Unknown, Pointer::Unknown},
+                 {Type::TouchScreen, Pointer::Finger}};
+    qint64 id = 1000;
+    for (const auto &kind : kinds) {
+        auto *device = new QPointingDevice(
+                QStringLiteral("fuzz device %1").arg(id), id, kind.type, kind.pointer,
+                QInputDevice::Capability::Position | QInputDevice::Capability::Pressure
+                        | QInputDevice::Capability::XTilt | QInputDevice::Capability::YTilt,
+                1, 3, QString(), QPointingDeviceUniqueId::fromNumericId(id), application);
+        QWindowSystemInterface::registerInputDevice(device);
+        tabletDevices.append(device);
+        ++id;
+    }
+
+    // Every dialog an action opens is answered from within its event loop.
+    auto *answerer = new QTimer(application);
+    QObject::connect(answerer, &QTimer::timeout, answerDialogs);
+    answerer->start(0);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    // A new window for every input, so that an input always does the same.
+    buildWindow();
+    InputBytes in(data, size);
+    input = &in;
+    timestamp += 10000; // no double-click across inputs
+    actionCount = 0;
+    const QString start = brokenCanvasInvariant(*canvas);
+    if (!start.isEmpty())
+        fail(start);
+    while (!in.atEnd() && actionCount < 2000) {
+        ++actionCount;
+        runAction(in);
+        const QString broken = brokenCanvasInvariant(*canvas);
+        if (!broken.isEmpty())
+            fail(broken);
+    }
+    input = nullptr;
+    delete window; // and the canvas with it
+    window = nullptr;
+    canvas = nullptr;
+    application->canvas = nullptr;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return 0;
+}
