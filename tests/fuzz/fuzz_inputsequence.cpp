@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QColorDialog>
 #include <QDialog>
+#include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -39,7 +40,11 @@ public:
     bool atEnd() const { return offset >= size; }
     int byte() { return offset < size ? data[offset++] : 0; }
     int below(int n) { return n > 0 ? byte() % n : 0; }
-    int word() { return byte() << 8 | byte(); }
+    int word()
+    {
+        const int high = byte();
+        return high << 8 | byte();
+    }
 
 private:
     const uint8_t *data;
@@ -63,6 +68,19 @@ int actionCount = 0;
 
 void discardMessage(QtMsgType, const QMessageLogContext &, const QString &) { }
 
+// With NIBORA_FUZZ_TRACE set, each action is told on stderr, to follow what
+// an input does when it is replayed.
+const bool tracing = qEnvironmentVariableIsSet("NIBORA_FUZZ_TRACE");
+
+void trace(const char *what, const QPointF &at = QPointF(), qreal value = 0)
+{
+    if (tracing)
+        std::fprintf(stderr, "%4d %-22s %g,%g %g  layer %d zoom %d pan %d,%d canvas %dx%d\n",
+                     actionCount, what, at.x(), at.y(), value, canvas->currentLayerIndex,
+                     canvas->zoomFactor, canvas->panOffset.x(), canvas->panOffset.y(),
+                     canvas->width(), canvas->height());
+}
+
 // A coordinate: mostly on the window, sometimes near it, far outside or huge.
 qreal coordinate(InputBytes &in, int extent)
 {
@@ -82,10 +100,11 @@ qreal coordinate(InputBytes &in, int extent)
 
 QPointF position(InputBytes &in)
 {
-    return QPointF(coordinate(in, window->width()), coordinate(in, window->height()));
+    const qreal x = coordinate(in, window->width());
+    return QPointF(x, coordinate(in, window->height()));
 }
 
-qreal pressure(InputBytes &in)
+qreal readPressure(InputBytes &in)
 {
     const int choice = in.byte();
     switch (choice) {
@@ -103,6 +122,23 @@ qreal pressure(InputBytes &in)
         return choice / 249.0;
     }
 }
+
+// What a stylus reports beside its position, read in this order.
+struct StylusState
+{
+    explicit StylusState(InputBytes &in)
+        : pressure(readPressure(in)),
+          xTilt(in.byte() - 128),
+          yTilt(in.byte() - 128),
+          tangentialPressure(readPressure(in)),
+          rotation(in.word() / 182.0)
+    { }
+    qreal pressure;
+    int xTilt;
+    int yTilt;
+    qreal tangentialPressure;
+    qreal rotation;
+};
 
 Qt::MouseButton button(InputBytes &in)
 {
@@ -128,13 +164,23 @@ void answerDialogs()
     if (!dialog)
         return;
     const bool accept = input && input->byte() % 4 != 0;
-    if (auto *prompt = qobject_cast<QInputDialog *>(dialog))
+    if (auto *prompt = qobject_cast<QInputDialog *>(dialog)) {
         prompt->setIntValue(input ? input->byte() : 0); // 0..255, as the prompts allow
-    else if (auto *colours = qobject_cast<QColorDialog *>(dialog))
-        colours->setCurrentColor(
-                input ? QColor::fromRgb(input->byte(), input->byte(), input->byte(), input->byte())
-                      : QColor());
-    if (accept && !qobject_cast<QMessageBox *>(dialog))
+    } else if (auto *colours = qobject_cast<QColorDialog *>(dialog)) {
+        QColor colour;
+        if (input) {
+            const int red = input->byte();
+            const int green = input->byte();
+            const int blue = input->byte();
+            colour = QColor::fromRgb(red, green, blue, input->byte());
+        }
+        colours->setCurrentColor(colour);
+    }
+    if (tracing)
+        std::fprintf(stderr, "     dialog %s %s\n", dialog->metaObject()->className(),
+                     accept ? "accepted" : "cancelled");
+    // File dialogs are always cancelled: nothing is read or written on disk.
+    if (accept && !qobject_cast<QMessageBox *>(dialog) && !qobject_cast<QFileDialog *>(dialog))
         dialog->accept();
     else
         dialog->reject();
@@ -201,6 +247,10 @@ void runAction(InputBytes &in)
         const Qt::MouseButtons held = type == QEvent::MouseButtonRelease
                 ? Qt::MouseButtons()
                 : Qt::MouseButtons(in.byte() % 2 ? which : Qt::NoButton);
+        trace(type == QEvent::MouseMove                  ? "window mouse move"
+                      : type == QEvent::MouseButtonPress ? "window mouse press"
+                                                         : "window mouse release",
+              local, int(held));
         QWindowSystemInterface::handleMouseEvent<QWindowSystemInterface::SynchronousDelivery>(
                 handle, timestamp, local, handle->mapToGlobal(local), held,
                 type == QEvent::MouseMove ? Qt::NoButton : which, type);
@@ -210,9 +260,11 @@ void runAction(InputBytes &in)
         const QPointingDevice *device = tabletDevices.at(in.below(tabletDevices.size()));
         const QPointF local = position(in);
         const Qt::MouseButtons held(in.below(3) ? Qt::LeftButton : Qt::NoButton);
+        const StylusState stylus(in);
+        trace(held ? "window stylus down" : "window stylus up", local, stylus.pressure);
         QWindowSystemInterface::handleTabletEvent(
-                handle, timestamp, device, local, handle->mapToGlobal(local), held, pressure(in),
-                in.byte() - 128, in.byte() - 128, pressure(in), in.word() / 182.0, 0);
+                handle, timestamp, device, local, handle->mapToGlobal(local), held, stylus.pressure,
+                stylus.xTilt, stylus.yTilt, stylus.tangentialPressure, stylus.rotation, 0);
         QWindowSystemInterface::flushWindowSystemEvents();
         break;
     }
@@ -220,6 +272,7 @@ void runAction(InputBytes &in)
         const QEvent::Type type = mouseType(in);
         const QPointF local = position(in);
         const Qt::MouseButton which = button(in);
+        trace("canvas mouse event", local, type);
         QMouseEvent event(type, local, canvas->mapToGlobal(local), which,
                           type == QEvent::MouseButtonRelease ? Qt::NoButton : which,
                           Qt::NoModifier);
@@ -232,9 +285,11 @@ void runAction(InputBytes &in)
         const QEvent::Type type = types[in.below(4)];
         const QPointingDevice *device = tabletDevices.at(in.below(tabletDevices.size()));
         const QPointF local = position(in);
-        QTabletEvent event(type, device, local, canvas->mapToGlobal(local), pressure(in),
-                           in.byte() - 128, in.byte() - 128, pressure(in), in.word() / 182.0, 0,
-                           Qt::NoModifier, Qt::LeftButton,
+        const StylusState stylus(in);
+        trace("canvas tablet event", local, type);
+        QTabletEvent event(type, device, local, canvas->mapToGlobal(local), stylus.pressure,
+                           stylus.xTilt, stylus.yTilt, stylus.tangentialPressure, stylus.rotation,
+                           0, Qt::NoModifier, Qt::LeftButton,
                            type == QEvent::TabletRelease ? Qt::NoButton : Qt::LeftButton);
         QCoreApplication::sendEvent(canvas, &event);
         break;
@@ -242,6 +297,8 @@ void runAction(InputBytes &in)
     case 4: { // proximity, as the window system reports it, or straight to the application
         const QPointingDevice *device = tabletDevices.at(in.below(tabletDevices.size()));
         const bool entering = in.byte() % 2;
+        trace(entering ? "proximity enter" : "proximity leave", QPointF(),
+              tabletDevices.indexOf(device));
         if (in.byte() % 2) {
             QWindowSystemInterface::handleTabletEnterLeaveProximityEvent(handle, timestamp, device,
                                                                          entering);
@@ -258,25 +315,34 @@ void runAction(InputBytes &in)
     case 5: { // the window resized, from nothing to a large screen's size
         const int width = in.below(3) == 0 ? in.below(4) : in.word() % 1921;
         const int height = in.below(3) == 0 ? in.below(4) : in.word() % 1201;
+        trace("resize", QPointF(width, height));
         window->resize(width, height);
         break;
     }
     case 6: { // a panel button
         const QList<QAbstractButton *> buttons = panelButtons();
-        if (!buttons.isEmpty())
-            buttons.at(in.below(buttons.size()))->click();
+        if (!buttons.isEmpty()) {
+            QAbstractButton *button = buttons.at(in.below(buttons.size()));
+            trace(qPrintable("button " + button->text()));
+            button->click();
+        }
         break;
     }
     case 7: { // a menu command
         const QList<QAction *> actions = menuActions();
-        if (!actions.isEmpty())
-            actions.at(in.below(actions.size()))->trigger();
+        if (!actions.isEmpty()) {
+            QAction *action = actions.at(in.below(actions.size()));
+            trace(qPrintable("menu " + action->text()));
+            action->trigger();
+        }
         break;
     }
     case 8: // a repaint of everything
+        trace("repaint");
         canvas->repaint();
         break;
     default: // the event loop catches up
+        trace("process events");
         QCoreApplication::processEvents();
         break;
     }

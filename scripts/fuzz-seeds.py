@@ -1,0 +1,104 @@
+#!/usr/bin/env python3
+"""Writes the hand-made seeds of fuzz_inputsequence into
+tests/fuzz/corpus/inputsequence/. Each seed encodes a short, meaningful
+session the way the target decodes its input (see runAction() there)."""
+import os
+
+OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'tests', 'fuzz',
+                   'corpus', 'inputsequence')
+
+STYLUS, ERASER, AIRBRUSH, PUCK, MOUSE, UNKNOWN, TOUCH = range(7)
+PANEL_SET_WIDTH, PANEL_SET_OPACITY, PANEL_ZOOM, PANEL_PAN = 23, 24, 25, 26
+
+
+def act(selector, *payload):
+    return [1, 3, selector] + list(payload)  # 3 ms after the previous action
+
+
+def at(x, y):  # a point on the window
+    return [4, x >> 8, x & 255, 4, y >> 8, y & 255]
+
+
+def far(x, y):  # up to a million pixels out: (32768 + x, 32768 + y) times 31
+    return [1] + list((32768 + x).to_bytes(2, 'big')) + [1] + list((32768 + y).to_bytes(2, 'big'))
+
+
+def mouse(kind, point, button=0):  # kind: 0 move, 2 press, 3 release
+    return act(0, kind, *point, button, *([] if kind == 3 else [1]))
+
+
+def stylus(pressure):
+    return [pressure, 128, 128, 0, 0, 0]
+
+
+def tablet(kind, point, pressure, device=STYLUS):  # kind: 0 press, 1 move, 3 release
+    return act(3, kind, device, *point, *stylus(pressure))
+
+
+def tablet_system(point, pressure, down=True, device=STYLUS):
+    return act(1, device, *point, 1 if down else 0, *stylus(pressure))
+
+
+def proximity(device, entering=1, system=1):
+    return act(4, device, entering, system)
+
+
+def resize(w, h):
+    def size(v):
+        return [0, v] if v < 4 else [1, v >> 8, v & 255]
+    return act(5, *size(w), *size(h))
+
+
+def panel(index, *answers):
+    return act(6, index) + list(answers)
+
+
+def menu(index, *answers):
+    return act(7, index) + list(answers)
+
+
+def stroke(start, moves, step=(5, 3)):
+    x, y = start
+    seq = mouse(2, at(x, y))
+    for i in range(moves):
+        x, y = x + step[0], y + step[1] * (1 if i % 10 < 5 else -1)
+        seq += mouse(0, at(x, y))
+    return seq + mouse(3, at(x, y)) + act(8)
+
+
+def tablet_stroke(start, moves, device=STYLUS):
+    x, y = start
+    seq = tablet(0, at(x, y), 100, device)
+    for i in range(moves):
+        x += 4
+        seq += tablet(1, at(x, y + i % 7), (i * 17) % 250, device)
+    return seq + tablet(3, at(x, y), 0, device) + act(9)
+
+
+SEEDS = {
+    'stroke-mouse': stroke((200, 200), 30),
+    'stroke-tablet': proximity(STYLUS) + tablet_stroke((100, 150), 25)
+        + proximity(AIRBRUSH) + tablet_stroke((150, 250), 10, AIRBRUSH)
+        + proximity(ERASER, 0, 0) + tablet_stroke((100, 160), 10, ERASER)
+        + proximity(PUCK) + tablet_stroke((50, 50), 5, PUCK),
+    'stroke-tablet-system': sum((tablet_system(at(300 + 3 * i, 200), i * 9) for i in range(20)), [])
+        + tablet_system(at(360, 200), 0, down=False) + act(9),
+    # Every button; the Set... prompts answered (accept, value) twice, the
+    # second time with a divisor of 0.
+    'panel-all': sum((panel(i) for i in range(23)), [])
+        + panel(PANEL_SET_WIDTH, 1, 40, 1, 0) + panel(PANEL_SET_OPACITY, 1, 255, 0, 7)
+        + panel(PANEL_ZOOM) + panel(PANEL_PAN) + panel(PANEL_PAN) + stroke((120, 120), 15),
+    'zoom-pan-stroke': panel(PANEL_ZOOM) + panel(PANEL_ZOOM) + stroke((60, 60), 10)
+        + panel(PANEL_PAN) + stroke((100, 100), 8) + panel(PANEL_PAN) + panel(PANEL_ZOOM)
+        + stroke((10, 10), 10),
+    'resize-tiny': resize(0, 0) + stroke((0, 0), 5) + resize(1, 1) + act(8)
+        + resize(1920, 1200) + stroke((1500, 1000), 10) + resize(3, 2) + act(9),
+    'menus': sum((menu(i, 1, 128, 1, 200, 30, 10) for i in range(12)), []) + stroke((80, 300), 10),
+    'far-outside': mouse(2, far(30000, -20000)) + mouse(0, far(-30000, 30000)) + mouse(0, [2, 1, 2, 0])
+        + mouse(3, far(20000, 20000)) + act(2, 4, *at(10, 10), 0) + act(2, 4, *far(32000, 32000), 0)
+        + tablet(0, [2, 0, 2, 1], 253) + tablet(1, far(-32000, 9000), 254) + tablet(3, at(5, 5), 252),
+}
+
+for name, data in SEEDS.items():
+    with open(os.path.join(OUT, name), 'wb') as seed:
+        seed.write(bytes(data))
