@@ -43,10 +43,10 @@ def proximity(device, entering=1, system=1):
     return act(4, device, entering, system)
 
 
-def resize(w, h):
+def resize(w, h, window=1):  # the window, or the canvas directly
     def size(v):
         return [0, v] if v < 4 else [1, v >> 8, v & 255]
-    return act(5, *size(w), *size(h))
+    return act(5, *size(w), *size(h), window)
 
 
 def panel(index, *answers):
@@ -91,9 +91,13 @@ SEEDS = {
     'zoom-pan-stroke': panel(PANEL_ZOOM) + panel(PANEL_ZOOM) + stroke((60, 60), 10)
         + panel(PANEL_PAN) + stroke((100, 100), 8) + panel(PANEL_PAN) + panel(PANEL_ZOOM)
         + stroke((10, 10), 10),
-    'resize-tiny': resize(0, 0) + stroke((0, 0), 5) + resize(1, 1) + act(8)
-        + resize(1920, 1200) + stroke((1500, 1000), 10) + resize(3, 2) + act(9),
-    'menus': sum((menu(i, 1, 128, 1, 200, 30, 10) for i in range(12)), []) + stroke((80, 300), 10),
+    'resize-tiny': resize(0, 0) + stroke((0, 0), 5) + resize(1, 1, 0) + act(8) + stroke((0, 0), 3)
+        + resize(0, 0, 0) + act(9) + resize(1920, 1200) + stroke((1500, 1000), 10)
+        + resize(3, 30) + act(9) + stroke((1, 1), 3) + resize(2, 3, 0) + act(8),
+    # The colour dialog takes accept, red, green, blue, alpha; the layer
+    # sheet's prompt accept and a value; the Tablet menu's sources nothing.
+    'menus': menu(0, 1, 0, 90, 200, 255) + menu(1, 1, 128) + sum((menu(i) for i in range(2, 12)), [])
+        + stroke((80, 300), 10) + menu(1, 0, 0) + menu(0, 0, 1, 2, 3, 4),
     'far-outside': mouse(2, far(30000, -20000)) + mouse(0, far(-30000, 30000)) + mouse(0, [2, 1, 2, 0])
         + mouse(3, far(20000, 20000)) + act(2, 4, *at(10, 10), 0) + act(2, 4, *far(32000, 32000), 0)
         + tablet(0, [2, 0, 2, 1], 253) + tablet(1, far(-32000, 9000), 254) + tablet(3, at(5, 5), 252),

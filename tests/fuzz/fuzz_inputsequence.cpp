@@ -156,9 +156,17 @@ QEvent::Type mouseType(InputBytes &in)
 }
 
 // Answers whatever modal dialog is open with a value from the input, so that
-// no action waits for a user. Runs in the dialog's own event loop.
+// no action waits for a user. Runs in the dialog's (or menu's) own event loop.
 void answerDialogs()
 {
+    // A popup menu (the menu bar's, or its overflow button's when the window
+    // is narrow, which runs its own event loop) is closed unchosen.
+    if (QWidget *popup = QApplication::activePopupWidget()) {
+        if (tracing)
+            std::fprintf(stderr, "     popup %s closed\n", popup->metaObject()->className());
+        popup->close();
+        return;
+    }
     QWidget *modal = QApplication::activeModalWidget();
     auto *dialog = qobject_cast<QDialog *>(modal);
     if (!dialog)
@@ -312,11 +320,19 @@ void runAction(InputBytes &in)
         }
         break;
     }
-    case 5: { // the window resized, from nothing to a large screen's size
+    case 5: { // a resize, from nothing to a large screen's size
         const int width = in.below(3) == 0 ? in.below(4) : in.word() % 1921;
         const int height = in.below(3) == 0 ? in.below(4) : in.word() % 1201;
-        trace("resize", QPointF(width, height));
-        window->resize(width, height);
+        // The window keeps room for its menu bar and leaves the canvas as it
+        // was when too small for it, so the canvas is also resized directly,
+        // as the window's layout does (until the window next lays it out).
+        if (in.byte() % 2) {
+            trace("resize window", QPointF(width, height));
+            window->resize(width, height);
+        } else {
+            trace("resize canvas", QPointF(width, height));
+            canvas->resize(width, height);
+        }
         break;
     }
     case 6: { // a panel button
