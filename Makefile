@@ -40,7 +40,7 @@ fuzz: deps
 	@cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
 		-DNIBORA_SANITIZE=ON -DNIBORA_FUZZ=ON -DNIBORA_FUZZ_SECONDS=$(FUZZ_SECONDS) >/dev/null
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target nibora_fuzzers
-	cd $(FUZZ_BUILD) && ctest --output-on-failure -L fuzz -j 2
+	cd $(FUZZ_BUILD) && ctest -V -L fuzz -j 2
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
