@@ -112,10 +112,11 @@ bool TabletCanvas::loadImage(const QString &fileName)
     QImageReader reader(&file);
     const int limit = reader.allocationLimit();
 
-    // The reader refuses a picture whose decoded form exceeds its limit, but
-    // the layer format may need far more (a one-bit picture grows 32 times);
-    // the header's size, where the format gives one, rejects it before
-    // anything is decoded.
+    // The layer must fit the reader's allocation limit in the layer format.
+    // Qt 6.4's reader counts every picture at 32 bits a pixel or more against
+    // its limit, which covers that; checked here as well, from the header's
+    // size where the format gives one, so that it holds whatever the reader's
+    // way of counting, before anything is decoded.
     const QSize declared = reader.size();
     if (declared.isValid() && !fitsAllocationLimit(declared, LayerFormat, limit))
         return false;

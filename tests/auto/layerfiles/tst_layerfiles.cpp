@@ -185,8 +185,8 @@ void TestLayerFiles::initTestCase()
 
     // 100000 x 100000 gray pixels claimed, one row of data present.
     writeFile(path("huge.png"), handMadePng(100000, 100000, 8, 0, QByteArray(100001, '\0')));
-    // 16000 x 16000 one-bit pixels: 32 MB as decoded, within the reader's
-    // limit, but a gigabyte once converted to the layer format.
+    // 16000 x 16000 one-bit pixels: 32 MB as decoded, but a gigabyte in the
+    // layer format.
     const int bitRow = 1 + 16000 / 8;
     writeFile(path("onebit.png"), handMadePng(16000, 16000, 1, 0, QByteArray(bitRow * 16000, '\0')));
 
@@ -229,7 +229,7 @@ void TestLayerFiles::loadRejectsBadInput_data()
     row("BMP short of one byte", "lastrow.bmp");
     row("XPM cut short", "half.xpm");
     row("PNG claiming 100000x100000", "huge.png");
-    row("one-bit PNG too large as a layer", "onebit.png");
+    row("one-bit PNG of 16000x16000", "onebit.png");
     row("name longer than the system allows", QString(300, QLatin1Char('n')) + ".png");
 
     // PngSuite's deliberately corrupt files.
