@@ -16,6 +16,9 @@ TabletCanvas::TabletCanvas()
 {
     initPixmap();
     setAutoFillBackground(true);
+    // paintEvent paints the palette's background under the layers itself,
+    // where it shows: a zoomed repaint covers it with an opaque composite.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     penDown = false;
     penColor = Qt::red;
     saturationSource = 3;
@@ -180,31 +183,67 @@ void TabletCanvas::resizeEvent(QResizeEvent *)
     }
 }
 
+// Each dirty rectangle is drawn from the layer pixels under it, magnified at
+// exactly zoomFactor times, so a partial repaint shows what a full one does.
 void TabletCanvas::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
-    const int z = zoomFactor > 0 ? zoomFactor : 1;
+    const QBrush background = palette().brush(backgroundRole());
+    // Zoomed, the layers are composited at their own resolution and the result
+    // magnified once: the same blend of the same pixels, on z * z fewer of them.
+    // That needs a background that is one opaque colour, to composite over.
+    const bool composeFirst
+            = zoomFactor > 1 && background.style() == Qt::SolidPattern && background.isOpaque();
 
     for (const QRect &dirty : event->region()) {
-        // The layer pixels under the dirty rectangle, drawn back at exactly z
-        // times their size, so that a partial repaint shows what a full one does.
-        const QRect source(QPoint(dirty.left() / z, dirty.top() / z) + panOffset,
-                           QPoint(dirty.right() / z, dirty.bottom() / z) + panOffset);
-        for (int i = 0; i < layers.size(); ++i) {
-            if (layerOpacity.value(i) < 0)
-                continue;
-            const QImage &layer = layers.at(i); // read only: must not detach the list
-            const QRect visible = source & layer.rect();
-            if (visible.isEmpty())
-                continue;
-            const QRect target((visible.topLeft() - panOffset) * z, visible.size() * z);
-            painter.drawImage(target, layer, visible);
-        }
+        const QRect source(viewToLayer(dirty.topLeft()), viewToLayer(dirty.bottomRight()));
+        if (composeFirst)
+            drawComposed(painter, source, background.color());
+        else
+            drawLayers(painter, source, background);
     }
 
     painter.setPen(QPen(palette().color(QPalette::WindowText), 0));
     painter.setBrush(Qt::NoBrush);
     painter.drawEllipse(QRect(ringPos - QPoint(8, 8), QSize(15, 15)));
+}
+
+// Draws the background and then every visible layer straight onto the view.
+void TabletCanvas::drawLayers(QPainter &painter, const QRect &source, const QBrush &background) const
+{
+    painter.fillRect(layerToView(source), background);
+    for (int i = 0; i < layers.size(); ++i) {
+        if (layerOpacity.value(i) < 0)
+            continue;
+        const QImage &layer = layers.at(i); // read only: must not detach the list
+        const QRect visible = source & layer.rect();
+        if (!visible.isEmpty())
+            painter.drawImage(layerToView(visible), layer, visible);
+    }
+}
+
+// Composites the visible layers over the background into the scratch image at
+// layer resolution, then draws that magnified onto the view.
+void TabletCanvas::drawComposed(QPainter &painter, const QRect &source, const QColor &background)
+{
+    if (scratch.width() < source.width() || scratch.height() < source.height())
+        scratch = QImage(scratch.size().expandedTo(source.size()), LayerFormat);
+    const QRect area(QPoint(0, 0), source.size());
+    QPainter composer(&scratch);
+    composer.setCompositionMode(QPainter::CompositionMode_Source);
+    composer.fillRect(area, background);
+    composer.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    for (int i = 0; i < layers.size(); ++i) {
+        if (layerOpacity.value(i) < 0)
+            continue;
+        const QImage &layer = layers.at(i);
+        const QRect visible = source & layer.rect();
+        if (!visible.isEmpty())
+            composer.drawImage(visible.topLeft() - source.topLeft(), layer, visible);
+    }
+    composer.end();
+
+    painter.drawImage(layerToView(source), scratch, area);
 }
 
 static int clampToByte(int value)

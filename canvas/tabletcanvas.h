@@ -86,6 +86,10 @@ private:
     void sendStatusTip(const QString &text);
     QSize layerSize() const;
     void growLayers(const QSize &size);
+    void drawLayers(QPainter &painter, const QRect &source, const QBrush &background) const;
+    void drawComposed(QPainter &painter, const QRect &source, const QColor &background);
+
+    QImage scratch; // the zoomed display's composite, reused from repaint to repaint
 };
 
 #endif // TABLETCANVAS_H

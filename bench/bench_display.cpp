@@ -1,0 +1,163 @@
+// The display: repainting the region one move schedules, repainting the whole
+// view, each against the toolkit's floor for the same pixels.
+
+#include "benchmain.h"
+#include "canvas/tabletcanvas.h"
+
+#include <QPainter>
+
+#include <cstring>
+#include <memory>
+
+namespace {
+
+QSize frameSize(int height)
+{
+    return QSize(height * 16 / 9, height);
+}
+
+enum Content { Sheets, Strokes };
+const char *const contentNames[] = {"sheets", "strokes"};
+
+// Layer 0 white; layers 1 to 4 either translucent white sheets, so every
+// pixel is blended (the worst case), or transparent with a few hundred
+// translucent strokes of widths 1 to 20 scattered over them (a drawing).
+void paintLayers(QList<QImage> &layers, Content content)
+{
+    for (int i = 1; i < layers.size(); ++i) {
+        QImage &layer = layers[i];
+        if (content == Sheets) {
+            layer.fill(QColor(255, 255, 255, 40 + 20 * i));
+            continue;
+        }
+        layer.fill(Qt::transparent);
+        QPainter painter(&layer);
+        painter.setRenderHint(QPainter::Antialiasing);
+        quint32 seed = 12345u * quint32(i);
+        auto next = [&seed](int range) {
+            seed = seed * 1103515245u + 12345u;
+            return int((seed >> 8) % quint32(range));
+        };
+        for (int stroke = 0; stroke < 300; ++stroke) {
+            painter.setPen(
+                    QPen(QColor(next(256), next(256), next(256), 64 + next(192)), 1 + next(20)));
+            const QPoint from(next(layer.width()), next(layer.height()));
+            painter.drawLine(from, from + QPoint(next(400) - 200, next(400) - 200));
+        }
+    }
+}
+
+// A shown canvas of the given size with five visible layers.
+std::unique_ptr<TabletCanvas> makeCanvas(const QSize &size, int zoom, Content content)
+{
+    auto canvas = std::make_unique<TabletCanvas>();
+    canvas->resize(size);
+    canvas->show();
+    QCoreApplication::processEvents();
+    if (canvas->size() != size)
+        qFatal("the canvas could not be made %dx%d", size.width(), size.height());
+    paintLayers(canvas->layers, content);
+    canvas->zoomFactor = zoom;
+    return canvas;
+}
+
+// The square one move schedules, walking a zig-zag over the view.
+QRect moveSquare(int step, const QSize &size)
+{
+    const int x = 60 + (step * 7) % (size.width() - 120);
+    const int y = 60 + (step * 3 + (step % 40) * 5) % (size.height() - 120);
+    return QRect(x - 50, y - 50, 100, 100);
+}
+
+void setLabel(benchmark::State &state, const QSize &size)
+{
+    state.SetLabel(QStringLiteral("%1x%2 zoom %3 %4")
+                           .arg(size.width())
+                           .arg(size.height())
+                           .arg(state.range(1))
+                           .arg(QLatin1String(contentNames[state.range(2)]))
+                           .toStdString());
+}
+
+void BM_DirtyRepaint(benchmark::State &state)
+{
+    const QSize size = frameSize(int(state.range(0)));
+    const int zoom = int(state.range(1));
+    auto canvas = makeCanvas(size, zoom, Content(state.range(2)));
+    int step = 0;
+    for (auto _ : state)
+        canvas->repaint(moveSquare(step++, size));
+    setLabel(state, size);
+}
+
+// Floor: the five layers' pixels under the same square drawn unscaled into a
+// frame, with one painter per repaint.
+void BM_DirtyRepaintFloor(benchmark::State &state)
+{
+    const QSize size = frameSize(int(state.range(0)));
+    const QList<QImage> layers = makeCanvas(size, 1, Content(state.range(2)))->layers;
+    QImage frame(size, QImage::Format_RGB32);
+    frame.fill(Qt::black);
+    int step = 0;
+    for (auto _ : state) {
+        const QRect square = moveSquare(step++, size);
+        QPainter painter(&frame);
+        for (const QImage &layer : layers)
+            painter.drawImage(square.topLeft(), layer, square);
+    }
+    setLabel(state, size);
+}
+
+void BM_FullRepaint(benchmark::State &state)
+{
+    const QSize size = frameSize(int(state.range(0)));
+    const int zoom = int(state.range(1));
+    auto canvas = makeCanvas(size, zoom, Content(state.range(2)));
+    for (auto _ : state)
+        canvas->repaint();
+    setLabel(state, size);
+    state.SetBytesProcessed(state.iterations() * qint64(size.width()) * size.height() * 4
+                            * (TabletCanvas::LayerCount + 1));
+}
+
+// Floor: memcpy of each of the five layers into one frame.
+void BM_FullRepaintFloor(benchmark::State &state)
+{
+    const QSize size = frameSize(int(state.range(0)));
+    const QList<QImage> layers = makeCanvas(size, 1, Content(state.range(2)))->layers;
+    QImage frame(size, QImage::Format_RGB32);
+    frame.fill(Qt::black);
+    for (auto _ : state) {
+        for (const QImage &layer : layers)
+            std::memcpy(frame.bits(), layer.constBits(), size_t(layer.sizeInBytes()));
+        benchmark::ClobberMemory();
+    }
+    setLabel(state, size);
+    state.SetBytesProcessed(state.iterations() * qint64(size.width()) * size.height() * 4
+                            * (TabletCanvas::LayerCount + 1));
+}
+
+void fullArgs(benchmark::internal::Benchmark *b)
+{
+    for (int height : {1080, 2160})
+        for (int zoom : {1, 2, 4, 8})
+            for (int content : {Sheets, Strokes})
+                b->Args({height, zoom, content});
+}
+
+void dirtyArgs(benchmark::internal::Benchmark *b)
+{
+    for (int height : {1080, 2160})
+        for (int zoom : {1, 8})
+            for (int content : {Sheets, Strokes})
+                b->Args({height, zoom, content});
+}
+
+} // namespace
+
+BENCHMARK(BM_DirtyRepaint)->Apply(dirtyArgs)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DirtyRepaintFloor)->Apply(dirtyArgs)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FullRepaint)->Apply(fullArgs)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullRepaintFloor)->Apply(fullArgs)->Unit(benchmark::kMillisecond);
+
+NIBORA_BENCHMARK_MAIN()
