@@ -1,0 +1,126 @@
+// Start-up: exec of the program to its first painted frame on the offscreen
+// platform with a 3840 x 2160 screen, and its peak resident memory then. The
+// program itself prints nothing, so startup_probe (the same start-up with a
+// report at the first frame) stands in for it. Floor: the same launcher
+// showing a bare main window with an empty central widget.
+
+#include "benchmain.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <vector>
+
+extern char **environ;
+
+#ifndef NIBORA_PROBE
+#error "NIBORA_PROBE must name the startup_probe executable"
+#endif
+
+namespace {
+
+struct Report
+{
+    int width = 0, height = 0;
+    long peakKiB = 0;
+    double seconds = 0;
+};
+
+qint64 monotonicNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+bool runProbe(bool floor, Report *report)
+{
+    int out[2];
+    if (pipe(out) != 0)
+        return false;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+
+    std::vector<std::string> args
+            = {NIBORA_PROBE, "-platform",
+               "offscreen:configfile=" NIBORA_BENCH_DIR "/screen-3840x2160.json"};
+    if (floor)
+        args.emplace_back("--floor");
+    std::vector<char *> argv;
+    for (std::string &arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+
+    std::vector<std::string> env;
+    for (char **e = environ; *e; ++e) {
+        if (std::strncmp(*e, "NIBORA_START_NS=", 16) != 0 && std::strncmp(*e, "QT_QPA_", 7) != 0)
+            env.emplace_back(*e);
+    }
+    const qint64 start = monotonicNs();
+    env.push_back("NIBORA_START_NS=" + std::to_string(start));
+    std::vector<char *> envp;
+    for (std::string &entry : env)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
+
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    bool ok = false;
+    if (spawned == 0) {
+        FILE *stream = fdopen(out[0], "r");
+        long long ns = 0;
+        ok = std::fscanf(stream, "%d %d %ld %lld", &report->width, &report->height,
+                         &report->peakKiB, &ns)
+                == 4;
+        report->seconds = double(ns) / 1e9;
+        std::fclose(stream);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ok = ok && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    } else {
+        close(out[0]);
+    }
+    return ok;
+}
+
+void startup(benchmark::State &state, bool floor)
+{
+    Report report;
+    for (auto _ : state) {
+        if (!runProbe(floor, &report)) {
+            state.SkipWithError("startup_probe failed");
+            return;
+        }
+        state.SetIterationTime(report.seconds);
+    }
+    state.counters["peak_MiB"] = double(report.peakKiB) / 1024;
+    const double frameMiB = double(report.width) * report.height * 4 / (1024 * 1024);
+    state.counters["budget_MiB"] = 7 * frameMiB + 40; // five layers + two frames + 40 MiB
+    state.SetLabel(std::to_string(report.width) + "x" + std::to_string(report.height));
+}
+
+void BM_Startup(benchmark::State &state)
+{
+    startup(state, false);
+}
+
+void BM_StartupFloor(benchmark::State &state)
+{
+    startup(state, true);
+}
+
+} // namespace
+
+BENCHMARK(BM_Startup)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartupFloor)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+
+NIBORA_BENCHMARK_MAIN()
