@@ -1,0 +1,181 @@
+// One pen move with the pen down, through the canvas's whole path: a real
+// QMouseEvent sent to the canvas, the pen computed, the segment painted into
+// the current layer, the repaint scheduled. Floors, in the same process: the
+// same segments painted with a bare QPainter into an image of the layer's
+// size, on the GUI thread and on a thread of Qt's global thread pool, where
+// the raster engine does not split large blends over the pool.
+
+#include "benchmain.h"
+#include "canvas/tabletcanvas.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QThreadPool>
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+// Moves between two repaints, as a 240 Hz stylus on a 60 Hz display gives.
+// Each benchmark iteration is one frame's moves, timed by hand (the repaint
+// after them is not part of a move), and reports the time per move.
+constexpr int MovesPerFrame = 4;
+
+using Clock = std::chrono::steady_clock;
+
+void setMoveTime(benchmark::State &state, Clock::time_point start)
+{
+    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count()
+                           / MovesPerFrame);
+}
+
+const char *const toolNames[] = {"pencil", "", "eraser", "brush"};
+
+struct Params
+{
+    QSize size;
+    qreal width;
+    int tool; // 0 pencil (source-over), 2 eraser (clear), 3 brush (source)
+    int zoom;
+
+    explicit Params(const benchmark::State &state)
+        : size(int(state.range(0)) * 16 / 9, int(state.range(0))),
+          width(qreal(state.range(1)) / 100),
+          tool(int(state.range(2))),
+          zoom(int(state.range(3)))
+    { }
+    std::string label() const
+    {
+        return QStringLiteral("%1x%2 width %3 %4 zoom %5")
+                .arg(size.width())
+                .arg(size.height())
+                .arg(width)
+                .arg(QLatin1String(toolNames[tool]))
+                .arg(zoom)
+                .toStdString();
+    }
+};
+
+int bounce(int t, int span)
+{
+    const int phase = t % (2 * span);
+    return phase < span ? phase : 2 * span - phase;
+}
+
+// A long zig-zag at a slant over the whole view, 3 px right and 4 px up or
+// down per move, turning back at the edges, so segments keep reaching new
+// pixels and none jumps.
+QPoint viewPoint(int step, const QSize &size)
+{
+    const int zig = 4 * std::abs(step % 64 - 32);
+    return QPoint(20 + bounce(3 * step, size.width() - 40),
+                  20 + bounce(step / 2 + zig, size.height() - 40));
+}
+
+// Pencil colour at the pressure a mouse gives (255): alpha 255 / 2 = 127.
+const QColor PenColour(30, 60, 200);
+
+void setPen(TabletCanvas &canvas, const Params &p)
+{
+    canvas.penColor = PenColour;
+    canvas.alphaSource = 0;
+    canvas.opacityDivisor = 2;
+    canvas.minOpacity = 0;
+    canvas.saturationSource = 3;
+    canvas.widthSource = 0;
+    // width = minWidth + 255 / widthDivisor
+    canvas.minWidth = p.width > 10 ? int(p.width) - 3 : 0;
+    canvas.widthDivisor = p.width > 10 ? 85 : 100;
+    canvas.compositionMode = p.tool;
+    canvas.zoomFactor = p.zoom;
+}
+
+void sendMouse(QWidget &target, QEvent::Type type, const QPoint &pos)
+{
+    QMouseEvent event(type, pos, pos, target.mapToGlobal(pos),
+                      type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(&target, &event);
+}
+
+void BM_Move(benchmark::State &state)
+{
+    const Params p(state);
+    TabletCanvas canvas;
+    canvas.resize(p.size);
+    canvas.show();
+    QCoreApplication::processEvents();
+    setPen(canvas, p);
+    int step = 0;
+    sendMouse(canvas, QEvent::MouseButtonPress, viewPoint(step, p.size));
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        for (int move = 0; move < MovesPerFrame; ++move)
+            sendMouse(canvas, QEvent::MouseMove, viewPoint(++step, p.size));
+        setMoveTime(state, start);
+        QCoreApplication::processEvents(); // the repaint
+    }
+    sendMouse(canvas, QEvent::MouseButtonRelease, viewPoint(step, p.size));
+    if (std::abs(canvas.strokePen.widthF() - p.width) > 1e-6
+        || canvas.strokePen.color().alpha() != 127)
+        state.SkipWithError("the pen is not the one asked for");
+    state.SetLabel(p.label());
+}
+
+// The segments the canvas paints, in layer coordinates, with a bare painter.
+void paintRawSegments(benchmark::State &state, const Params &p)
+{
+    QImage layer(p.size, TabletCanvas::LayerFormat);
+    layer.fill(Qt::white);
+    QColor colour = PenColour;
+    colour.setAlpha(127);
+    QPen pen(colour);
+    pen.setWidthF(p.width);
+    int step = 0;
+    QPoint from = viewPoint(step, p.size) / p.zoom;
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        for (int move = 0; move < MovesPerFrame; ++move) {
+            const QPoint to = viewPoint(++step, p.size) / p.zoom;
+            QPainter painter(&layer);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setCompositionMode(QPainter::CompositionMode(p.tool));
+            painter.setPen(pen);
+            painter.drawLine(from, to);
+            from = to;
+        }
+        setMoveTime(state, start);
+    }
+    state.SetLabel(p.label());
+}
+
+void BM_MoveFloor(benchmark::State &state)
+{
+    paintRawSegments(state, Params(state));
+}
+
+void BM_MoveFloorNoSplit(benchmark::State &state)
+{
+    const Params p(state);
+    QThreadPool::globalInstance()->start([&] { paintRawSegments(state, p); });
+    QThreadPool::globalInstance()->waitForDone();
+}
+
+void moveArgs(benchmark::internal::Benchmark *b)
+{
+    for (int height : {1080, 2160})
+        for (int width : {255, 1700})
+            for (int tool : {0, 2, 3})
+                for (int zoom : {1, 8})
+                    b->Args({height, width, tool, zoom});
+}
+
+} // namespace
+
+BENCHMARK(BM_Move)->Apply(moveArgs)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MoveFloor)->Apply(moveArgs)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MoveFloorNoSplit)->Apply(moveArgs)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+NIBORA_BENCHMARK_MAIN()
