@@ -4,6 +4,7 @@
 #include "benchmain.h"
 #include "canvas/tabletcanvas.h"
 
+#include <QMouseEvent>
 #include <QPainter>
 
 #include <cstring>
@@ -137,6 +138,39 @@ void BM_FullRepaintFloor(benchmark::State &state)
                             * (TabletCanvas::LayerCount + 1));
 }
 
+// A drag in pan mode at zoom 8: each move sets the pan offset and repaints the
+// whole view, which is timed with it.
+void BM_PanDrag(benchmark::State &state)
+{
+    const QSize size = frameSize(int(state.range(0)));
+    auto canvas = makeCanvas(size, int(state.range(1)), Content(state.range(2)));
+    canvas->panMode = true;
+    int step = 0;
+    auto send = [&](QEvent::Type type) {
+        const QPoint pos = moveSquare(step++, size).center() / 4;
+        QMouseEvent event(type, pos, pos, canvas->mapToGlobal(pos),
+                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QCoreApplication::sendEvent(canvas.get(), &event);
+    };
+    send(QEvent::MouseButtonPress);
+    QCoreApplication::processEvents();
+    for (auto _ : state) {
+        send(QEvent::MouseMove);
+        QCoreApplication::processEvents(); // the repaint of the whole view
+    }
+    send(QEvent::MouseButtonRelease);
+    if (canvas->panOffset == QPoint(0, 0))
+        state.SkipWithError("the drag did not pan");
+    setLabel(state, size);
+}
+
+// Floor: as for the full repaint, memcpy of each of the five layers into one frame.
+void BM_PanDragFloor(benchmark::State &state)
+{
+    BM_FullRepaintFloor(state);
+}
+
 void fullArgs(benchmark::internal::Benchmark *b)
 {
     for (int height : {1080, 2160})
@@ -159,5 +193,7 @@ BENCHMARK(BM_DirtyRepaint)->Apply(dirtyArgs)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DirtyRepaintFloor)->Apply(dirtyArgs)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FullRepaint)->Apply(fullArgs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FullRepaintFloor)->Apply(fullArgs)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PanDrag)->Args({2160, 8, Sheets})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PanDragFloor)->Args({2160, 8, Sheets})->Unit(benchmark::kMillisecond);
 
 NIBORA_BENCHMARK_MAIN()

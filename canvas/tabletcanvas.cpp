@@ -370,14 +370,68 @@ QRect TabletCanvas::paintPixmap(QPainter &painter, const PointerEvent *event)
     painter.setPen(strokePen);
     const QPoint from = viewToLayer(recentPoints[1]);
     const QPoint to = viewToLayer(event->pos);
-    painter.drawLine(from, to);
 
     // The square cap reaches half the width beyond each end, up to sqrt(2)
     // times that at a slant; antialiasing may touch one pixel more.
     const int reach = int(std::ceil(qMax(1.0, strokePen.widthF()) * 0.7072)) + 2;
-    return QRect(QPoint(qMin(from.x(), to.x()), qMin(from.y(), to.y())),
-                 QPoint(qMax(from.x(), to.x()), qMax(from.y(), to.y())))
-            .adjusted(-reach, -reach, reach, reach);
+    const QRect changed = QRect(QPoint(qMin(from.x(), to.x()), qMin(from.y(), to.y())),
+                                QPoint(qMax(from.x(), to.x()), qMax(from.y(), to.y())))
+                                  .adjusted(-reach, -reach, reach, reach);
+    // A segment makes about one span per pixel its outline crosses and one
+    // more per row: a short, thin one too few for the engine to split.
+    const qreal outline = 2 * (QLineF(from, to).length() + 2 * strokePen.widthF());
+    const bool fewSpans = 1.5 * outline + changed.height() < 96;
+    if (!fewSpans
+        && (compositionMode == QPainter::CompositionMode_SourceOver
+            || compositionMode == QPainter::CompositionMode_Clear))
+        drawLineThroughMask(painter, from, to, changed);
+    else
+        painter.drawLine(from, to);
+    return changed;
+}
+
+// Qt's raster engine hands a blend of 96 spans or more in source-over or
+// clear mode to its thread pool and waits for it: for a wide segment that
+// costs several times the blend itself. Source mode is never split, and an
+// image of fewer than 96 rows is blended in one piece. So the segment is drawn
+// in source mode into the cleared mask, which then holds at each pixel the pen
+// colour times the coverage, exactly what the direct draw blends in, and the
+// mask is blended onto the layer in bands: source-over for the pencil,
+// destination-out of a white mask for the eraser. The layer gets the same
+// pixels as from painter.drawLine(from, to), painted here on this thread.
+void TabletCanvas::drawLineThroughMask(QPainter &painter, const QPoint &from, const QPoint &to,
+                                       const QRect &bounds)
+{
+    const QSize size(painter.device()->width(), painter.device()->height());
+    const QRect box = bounds & QRect(QPoint(0, 0), size);
+    if (box.isEmpty())
+        return;
+    // The mask has the layer's size and the segment its place in the layer:
+    // the rasterizer's coverage depends on where a line lies, not only on its
+    // shape. Only the pixels under the box are ever cleared, drawn and read.
+    if (strokeMask.size() != size)
+        strokeMask = QImage(size, LayerFormat);
+    const bool erasing = compositionMode == QPainter::CompositionMode_Clear;
+
+    QPen pen = strokePen;
+    if (erasing)
+        pen.setColor(Qt::white); // clear mode takes only the coverage
+    QPainter mask(&strokeMask);
+    mask.setCompositionMode(QPainter::CompositionMode_Source);
+    mask.fillRect(box, Qt::transparent);
+    mask.setRenderHint(QPainter::Antialiasing);
+    mask.setPen(pen);
+    mask.drawLine(from, to);
+    mask.end();
+
+    painter.setCompositionMode(erasing ? QPainter::CompositionMode_DestinationOut
+                                       : QPainter::CompositionMode_SourceOver);
+    constexpr int BandRows = 64;
+    for (int top = box.top(); top <= box.bottom(); top += BandRows) {
+        const QRect band(box.left(), top, box.width(), qMin(BandRows, box.bottom() + 1 - top));
+        painter.drawImage(band.topLeft(), strokeMask, band);
+    }
+    painter.setCompositionMode(QPainter::CompositionMode(compositionMode));
 }
 
 // Some tablet drivers send, beside their tablet events, mouse events that Qt

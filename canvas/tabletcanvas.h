@@ -88,8 +88,11 @@ private:
     void growLayers(const QSize &size);
     void drawLayers(QPainter &painter, const QRect &source, const QBrush &background) const;
     void drawComposed(QPainter &painter, const QRect &source, const QColor &background);
+    void drawLineThroughMask(QPainter &painter, const QPoint &from, const QPoint &to,
+                             const QRect &bounds);
 
-    QImage scratch; // the zoomed display's composite, reused from repaint to repaint
+    QImage scratch;    // the zoomed display's composite, reused from repaint to repaint
+    QImage strokeMask; // a segment's colour times coverage, at the layer's size, reused
 };
 
 #endif // TABLETCANVAS_H

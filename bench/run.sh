@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Runs every benchmark with repetitions and prints the table of medians and
+# ratios that bench/README.md shows. Usage: bench/run.sh [BUILD_DIR] [REPETITIONS]
+set -euo pipefail
+build=${1:-build}
+reps=${2:-5}
+out="$build/bench-results"
+mkdir -p "$out"
+for bench in bench_move bench_display bench_file bench_startup; do
+    "$build/bench/$bench" --benchmark_repetitions="$reps" --benchmark_report_aggregates_only=true \
+        --benchmark_out="$out/$bench.json" --benchmark_out_format=json >/dev/null
+done
+echo "nproc: $(nproc); CPU: $(lscpu | sed -n 's/^Model name: *//p'); load before: $(cut -d' ' -f1-3 /proc/loadavg)"
+python3 "$(dirname "$0")/report.py" "$out"/bench_move.json "$out"/bench_display.json \
+    "$out"/bench_file.json "$out"/bench_startup.json
