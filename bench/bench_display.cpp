@@ -7,8 +7,11 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <QPaintEvent>
+
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -80,32 +83,112 @@ void setLabel(benchmark::State &state, const QSize &size)
                            .toStdString());
 }
 
+// Records the region of every paint event the canvas gets.
+class PaintRegionRecorder : public QObject
+{
+public:
+    std::vector<QRegion> regions;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            regions.push_back(static_cast<QPaintEvent *>(event)->region());
+        return false;
+    }
+};
+
+// The regions that single moves of a width-17 pencil stroke along the
+// zig-zag schedule, one move per repaint: the segment's rectangle and the
+// ring's old and new places.
+std::vector<QRegion> moveRegions(TabletCanvas &canvas)
+{
+    canvas.penColor = QColor(30, 60, 200);
+    canvas.alphaSource = 0;
+    canvas.opacityDivisor = 2;
+    canvas.widthSource = 0;
+    canvas.minWidth = 14;
+    canvas.widthDivisor = 85;
+    auto send = [&canvas](QEvent::Type type, const QPoint &pos) {
+        QMouseEvent event(type, pos, pos, canvas.mapToGlobal(pos),
+                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QCoreApplication::sendEvent(&canvas, &event);
+    };
+    const QImage before = canvas.layers[0];
+    send(QEvent::MouseButtonPress, moveSquare(0, canvas.size()).center());
+    QCoreApplication::processEvents();
+    PaintRegionRecorder recorder;
+    canvas.installEventFilter(&recorder);
+    for (int step = 1; step <= 256; ++step) {
+        send(QEvent::MouseMove, moveSquare(step, canvas.size()).center());
+        QCoreApplication::processEvents();
+    }
+    canvas.removeEventFilter(&recorder);
+    send(QEvent::MouseButtonRelease, moveSquare(256, canvas.size()).center());
+    canvas.layers[0] = before;
+    return recorder.regions;
+}
+
 void BM_DirtyRepaint(benchmark::State &state)
 {
     const QSize size = frameSize(int(state.range(0)));
     const int zoom = int(state.range(1));
     auto canvas = makeCanvas(size, zoom, Content(state.range(2)));
-    int step = 0;
-    for (auto _ : state)
-        canvas->repaint(moveSquare(step++, size));
+    const std::vector<QRegion> regions = moveRegions(*canvas);
+    if (regions.empty()) {
+        state.SkipWithError("no repaint recorded");
+        return;
+    }
+    qint64 pixels = 0;
+    size_t next = 0;
+    for (auto _ : state) {
+        const QRegion &region = regions[next++ % regions.size()];
+        canvas->repaint(region);
+        for (const QRect &rect : region)
+            pixels += qint64(rect.width()) * rect.height();
+    }
     setLabel(state, size);
+    state.counters["view_px"] = double(pixels) / double(state.iterations());
 }
 
-// Floor: the five layers' pixels under the same square drawn unscaled into a
-// frame, with one painter per repaint.
+// Floor: the five layers' pixels under the same rectangles drawn unscaled
+// into a frame, with one painter per repaint.
 void BM_DirtyRepaintFloor(benchmark::State &state)
 {
     const QSize size = frameSize(int(state.range(0)));
-    const QList<QImage> layers = makeCanvas(size, 1, Content(state.range(2)))->layers;
+    auto canvas = makeCanvas(size, int(state.range(1)), Content(state.range(2)));
+    const std::vector<QRegion> regions = moveRegions(*canvas);
+    const QList<QImage> layers = canvas->layers;
     QImage frame(size, QImage::Format_RGB32);
     frame.fill(Qt::black);
-    int step = 0;
+    size_t next = 0;
     for (auto _ : state) {
-        const QRect square = moveSquare(step++, size);
+        const QRegion &region = regions[next++ % regions.size()];
         QPainter painter(&frame);
-        for (const QImage &layer : layers)
-            painter.drawImage(square.topLeft(), layer, square);
+        for (const QRect &rect : region)
+            for (const QImage &layer : layers)
+                painter.drawImage(rect.topLeft(), layer, rect);
     }
+    setLabel(state, size);
+}
+
+// The toolkit's own share of a repaint: the same regions repainted on a
+// widget of the same size that paints nothing.
+void BM_DirtyRepaintEmpty(benchmark::State &state)
+{
+    const QSize size = frameSize(int(state.range(0)));
+    auto canvas = makeCanvas(size, int(state.range(1)), Content(state.range(2)));
+    const std::vector<QRegion> regions = moveRegions(*canvas);
+    canvas.reset();
+    QWidget empty;
+    empty.setAttribute(Qt::WA_OpaquePaintEvent);
+    empty.resize(size);
+    empty.show();
+    QCoreApplication::processEvents();
+    size_t next = 0;
+    for (auto _ : state)
+        empty.repaint(regions[next++ % regions.size()]);
     setLabel(state, size);
 }
 
@@ -191,6 +274,7 @@ void dirtyArgs(benchmark::internal::Benchmark *b)
 
 BENCHMARK(BM_DirtyRepaint)->Apply(dirtyArgs)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DirtyRepaintFloor)->Apply(dirtyArgs)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DirtyRepaintEmpty)->Apply(dirtyArgs)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FullRepaint)->Apply(fullArgs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FullRepaintFloor)->Apply(fullArgs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PanDrag)->Args({2160, 8, Sheets})->Unit(benchmark::kMillisecond);

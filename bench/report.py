@@ -1,11 +1,11 @@
 #!/usr/bin/env python3
 """Turns Google Benchmark JSON files into one Markdown table: the median of
 each benchmark beside the medians of its floors (benchmarks named like it
-plus Floor, FloorNoSplit or Convert, with the same arguments) and the ratios."""
+plus Floor, FloorNoSplit, Convert or Empty, with the same arguments) and the ratios."""
 import json
 import sys
 
-PARTNERS = ("FloorNoSplit", "Floor", "Convert")
+PARTNERS = ("FloorNoSplit", "Floor", "Convert", "Empty")
 
 
 def split(name):
