@@ -377,10 +377,15 @@ QRect TabletCanvas::paintPixmap(QPainter &painter, const PointerEvent *event)
     const QRect changed = QRect(QPoint(qMin(from.x(), to.x()), qMin(from.y(), to.y())),
                                 QPoint(qMax(from.x(), to.x()), qMax(from.y(), to.y())))
                                   .adjusted(-reach, -reach, reach, reach);
-    // A segment makes about one span per pixel its outline crosses and one
-    // more per row: a short, thin one too few for the engine to split.
-    const qreal outline = 2 * (QLineF(from, to).length() + 2 * strokePen.widthF());
-    const bool fewSpans = 1.5 * outline + changed.height() < 96;
+    // How many spans the segment can make: an upright or level one (or a
+    // dot, as zoomed moves often are) at most three a row, partial, full and
+    // partial; a slanted one about one per pixel its outline crosses and one
+    // more a row. Fewer than 96 are never split, and drawn directly.
+    const QPoint step = to - from;
+    const qreal width = qMax(qreal(1), strokePen.widthF());
+    const bool fewSpans = step.x() == 0 || step.y() == 0
+            ? 3 * (qAbs(step.y()) + width + 2) < 96
+            : 3 * (QLineF(from, to).length() + 2 * width) + changed.height() < 96;
     if (!fewSpans
         && (compositionMode == QPainter::CompositionMode_SourceOver
             || compositionMode == QPainter::CompositionMode_Clear))
