@@ -4,6 +4,7 @@
 // bottom first over the background.
 
 #include "canvas/tabletcanvas.h"
+#include "imagediff.h"
 
 #include <QPainter>
 #include <QRandomGenerator>
@@ -71,24 +72,6 @@ QImage renderRegion(TabletCanvas &canvas, const QRegion &region)
     image.fill(Qt::transparent);
     canvas.render(&image, region.boundingRect().topLeft(), region);
     return image;
-}
-
-// First pixel of area where the two images differ, for the failure message.
-QString firstDifference(const QImage &actual, const QImage &expected, const QRect &area)
-{
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        for (int x = area.left(); x <= area.right(); ++x) {
-            const QRgb a = reinterpret_cast<const QRgb *>(actual.constScanLine(y))[x];
-            const QRgb e = reinterpret_cast<const QRgb *>(expected.constScanLine(y))[x];
-            if (a != e)
-                return QStringLiteral("at (%1, %2): %3, expected %4")
-                        .arg(x)
-                        .arg(y)
-                        .arg(a, 8, 16, QLatin1Char('0'))
-                        .arg(e, 8, 16, QLatin1Char('0'));
-        }
-    }
-    return {};
 }
 
 } // namespace

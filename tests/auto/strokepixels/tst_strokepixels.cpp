@@ -5,6 +5,7 @@
 // edges, and it must have them as soon as the move event returns.
 
 #include "canvas/tabletcanvas.h"
+#include "imagediff.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -37,25 +38,6 @@ void sendMouse(QWidget &target, QEvent::Type type, const QPoint &pos)
                       type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, Qt::LeftButton,
                       Qt::NoModifier);
     QCoreApplication::sendEvent(&target, &event);
-}
-
-QString firstDifference(const QImage &actual, const QImage &expected)
-{
-    if (actual.size() != expected.size())
-        return QStringLiteral("size differs");
-    for (int y = 0; y < actual.height(); ++y) {
-        for (int x = 0; x < actual.width(); ++x) {
-            const QRgb a = reinterpret_cast<const QRgb *>(actual.constScanLine(y))[x];
-            const QRgb e = reinterpret_cast<const QRgb *>(expected.constScanLine(y))[x];
-            if (a != e)
-                return QStringLiteral("at (%1, %2): %3, expected %4")
-                        .arg(x)
-                        .arg(y)
-                        .arg(a, 8, 16, QLatin1Char('0'))
-                        .arg(e, 8, 16, QLatin1Char('0'));
-        }
-    }
-    return {};
 }
 
 } // namespace
