@@ -301,7 +301,10 @@ void TabletCanvas::updateBrush(const PointerEvent *event)
     strokePen.setWidthF(width);
 
     fillBrush.setColor(penColor);
-    strokePen.setColor(penColor);
+    // QPen::setColor makes a new brush each time; a solid one of this very
+    // colour draws the same.
+    if (strokePen.brush().style() != Qt::SolidPattern || strokePen.color() != penColor)
+        strokePen.setColor(penColor);
 }
 
 Qt::BrushStyle TabletCanvas::brushPattern(float value)
@@ -492,6 +495,24 @@ static QRect ringArea(const QPoint &place)
     return QRect(place - QPoint(9, 9), QSize(18, 18));
 }
 
+// Schedules the repaint of the rectangles a move changed (an empty one is
+// left out). Close together, as in a stroke, they go as their bounding
+// rectangle, which repaints little more and costs Qt far less to merge and
+// paint than a region of several; far apart, each goes on its own.
+void TabletCanvas::scheduleRepaint(const QRect &a, const QRect &b, const QRect &c)
+{
+    const auto area = [](const QRect &r) { return qint64(r.width()) * r.height(); };
+    const QRect bounds = a | b | c;
+    if (area(bounds) <= 2 * (area(a) + area(b) + area(c))) {
+        update(bounds);
+        return;
+    }
+    for (const QRect &part : {a, b, c}) {
+        if (!part.isEmpty())
+            update(part);
+    }
+}
+
 void TabletCanvas::handlePointer(const PointerEvent &event)
 {
     switch (event.type) {
@@ -513,18 +534,21 @@ void TabletCanvas::handlePointer(const PointerEvent &event)
         recentPoints[0] = event.pos;
 
         // Only what changed is repainted: this runs for every move.
-        QRegion dirty = ringArea(ringPos);
         if (penDown && panMode) {
             panOffset = event.pos;
-            dirty = rect();
-        } else if (penDown) {
+            ringPos = event.pos;
+            update();
+            break;
+        }
+        QRect segment;
+        if (penDown) {
             updateBrush(&event);
             QPainter painter(currentLayer);
-            dirty += layerToView(paintPixmap(painter, &event));
+            segment = layerToView(paintPixmap(painter, &event));
         }
+        const QRect oldRing = ringArea(ringPos);
         ringPos = event.pos;
-        dirty += ringArea(ringPos);
-        update(dirty);
+        scheduleRepaint(oldRing, segment, ringArea(ringPos));
         break;
     }
     default:

@@ -81,6 +81,7 @@ protected:
 private:
     // The one pen path that mouse and tablet input both feed.
     void handlePointer(const PointerEvent &event);
+    void scheduleRepaint(const QRect &a, const QRect &b, const QRect &c);
     QPoint viewToLayer(const QPoint &view) const;
     QRect layerToView(const QRect &layerRect) const;
     void sendStatusTip(const QString &text);
