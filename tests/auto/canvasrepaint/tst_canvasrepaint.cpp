@@ -5,6 +5,7 @@
 
 #include "canvas/tabletcanvas.h"
 #include "imagediff.h"
+#include "noiselayer.h"
 
 #include <QPainter>
 #include <QRandomGenerator>
@@ -14,24 +15,6 @@ namespace {
 
 const QSize ViewSize(203, 157);
 const QColor Background(40, 90, 160);
-
-// Premultiplied noise with alpha over the whole range (some pixels fully
-// transparent, some opaque), so a pixel taken from the wrong place shows.
-QImage noiseLayer(const QSize &size, quint32 seed)
-{
-    QRandomGenerator random(seed);
-    QImage image(size, TabletCanvas::LayerFormat);
-    for (int y = 0; y < size.height(); ++y) {
-        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
-        for (int x = 0; x < size.width(); ++x) {
-            const quint32 bits = random.generate();
-            const int alpha = (bits & 3) == 0 ? 0 : (bits & 3) == 1 ? 255 : int(bits >> 24);
-            line[x] = qPremultiply(qRgba(int(bits >> 2) & 255, int(bits >> 10) & 255,
-                                         int(bits >> 16) & 255, alpha));
-        }
-    }
-    return image;
-}
 
 // The view as it must look, built without the canvas's drawing code: the
 // visible layers composited at layer resolution, each view pixel (x, y) taken

@@ -6,6 +6,7 @@
 
 #include "canvas/tabletcanvas.h"
 #include "imagediff.h"
+#include "noiselayer.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -15,22 +16,6 @@
 namespace {
 
 const QSize LayerSize(301, 233);
-
-QImage noiseLayer(const QSize &size, quint32 seed)
-{
-    QRandomGenerator random(seed);
-    QImage image(size, TabletCanvas::LayerFormat);
-    for (int y = 0; y < size.height(); ++y) {
-        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
-        for (int x = 0; x < size.width(); ++x) {
-            const quint32 bits = random.generate();
-            const int alpha = (bits & 3) == 0 ? 0 : (bits & 3) == 1 ? 255 : int(bits >> 24);
-            line[x] = qPremultiply(qRgba(int(bits >> 2) & 255, int(bits >> 10) & 255,
-                                         int(bits >> 16) & 255, alpha));
-        }
-    }
-    return image;
-}
 
 void sendMouse(QWidget &target, QEvent::Type type, const QPoint &pos)
 {
