@@ -1,18 +1,18 @@
 #include "canvas/tabletcanvas.h"
 
-#include "canvas/imagesourcefile.h"
+#include "canvas/layercompositor.h"
+#include "canvas/strokepainter.h"
+#include "io/layerimagefile.h"
 
-#include <QFileInfo>
-#include <QImageReader>
-#include <QImageWriter>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QSaveFile>
 #include <QStatusTipEvent>
 
 #include <cmath>
 
 TabletCanvas::TabletCanvas()
+    : compositor(std::make_unique<LayerCompositor>()),
+      strokePainter(std::make_unique<StrokePainter>())
 {
     initPixmap();
     setAutoFillBackground(true);
@@ -85,91 +85,19 @@ void TabletCanvas::growLayers(const QSize &size)
     currentLayer = &layers[currentLayerIndex];
 }
 
-// The bytes of an image of this size and format, or -1 when it cannot exist.
-static qint64 imageBytes(const QSize &size, QImage::Format format)
-{
-    const int bitsPerPixel = QImage::toPixelFormat(format).bitsPerPixel();
-    if (size.isEmpty() || bitsPerPixel <= 0)
-        return -1;
-    const qint64 bytesPerLine = (qint64(size.width()) * bitsPerPixel + 31) / 32 * 4;
-    return bytesPerLine * size.height();
-}
-
-// True when an image of this size and format fits the image reader's
-// allocation limit (in MiB; 0 switches it off).
-static bool fitsAllocationLimit(const QSize &size, QImage::Format format, int limitMiB)
-{
-    const qint64 bytes = imageBytes(size, format);
-    return bytes >= 0 && (limitMiB <= 0 || bytes <= qint64(limitMiB) * 1024 * 1024);
-}
-
 bool TabletCanvas::loadImage(const QString &fileName)
 {
-    // Only regular files: opening a named pipe would block until something
-    // writes into it, and a device such as /dev/zero never ends.
-    if (!QFileInfo(fileName).isFile())
+    QImage image = LayerImageFile::read(fileName, LayerFormat, &fileError);
+    if (image.isNull())
         return false;
-    ImageSourceFile file(fileName);
-    if (!file.openForDecoding()) // unreadable, or gone since
-        return false;
-    QImageReader reader(&file);
-    const int limit = reader.allocationLimit();
-
-    // The layer must fit the reader's allocation limit in the layer format.
-    // Qt 6.4's reader counts every picture at 32 bits a pixel or more against
-    // its limit, which covers that; checked here as well, from the header's
-    // size where the format gives one, so that it holds whatever the reader's
-    // way of counting, before anything is decoded.
-    const QSize declared = reader.size();
-    if (declared.isValid() && !fitsAllocationLimit(declared, LayerFormat, limit))
-        return false;
-    // Asked before reading: asking afterwards may make the reader look at the
-    // file again, past where the decoder stopped.
-    const QByteArray format = reader.format();
-
-    // Decoded into a cleared image where the reader tells its size and format
-    // in advance, which the decoder then fills in place: Qt's PNG decoder
-    // leaves part of the rows of 16-bit colour pictures with a transparent key
-    // colour unwritten, which would otherwise show whatever the memory held.
-    QImage image;
-    const QImage::Format decodedFormat = reader.imageFormat();
-    if (declared.isValid() && fitsAllocationLimit(declared, decodedFormat, limit)) {
-        image = QImage(declared, decodedFormat);
-        image.fill(0);
-    }
-    if (!reader.read(&image) || image.isNull() || file.ranOutOfData(format))
-        return false;
-    if (!fitsAllocationLimit(image.size(), LayerFormat, limit))
-        return false;
-    QImage converted = image.convertToFormat(LayerFormat);
-    if (converted.isNull()) // out of memory
-        return false;
-    *currentLayer = std::move(converted);
+    *currentLayer = std::move(image);
     update();
     return true;
 }
 
 bool TabletCanvas::saveImage(const QString &fileName)
 {
-    if (fileName.isEmpty())
-        return false;
-    QByteArray format = QFileInfo(fileName).suffix().toLower().toLatin1();
-    if (format.isEmpty())
-        format = "png";
-    if (!QImageWriter::supportedImageFormats().contains(format))
-        return false;
-
-    // Written beside the target and renamed over it only once complete, so a
-    // failed save leaves an existing file as it was.
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    QImageWriter writer(&file, format);
-    if (!writer.write(*currentLayer)) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return LayerImageFile::write(*currentLayer, fileName, &fileError);
 }
 
 void TabletCanvas::resizeEvent(QResizeEvent *)
@@ -189,61 +117,15 @@ void TabletCanvas::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
     const QBrush background = palette().brush(backgroundRole());
-    // Zoomed, the layers are composited at their own resolution and the result
-    // magnified once: the same blend of the same pixels, on z * z fewer of them.
-    // That needs a background that is one opaque colour, to composite over.
-    const bool composeFirst
-            = zoomFactor > 1 && background.style() == Qt::SolidPattern && background.isOpaque();
-
     for (const QRect &dirty : event->region()) {
         const QRect source(viewToLayer(dirty.topLeft()), viewToLayer(dirty.bottomRight()));
-        if (composeFirst)
-            drawComposed(painter, source, background.color());
-        else
-            drawLayers(painter, source, background);
+        compositor->paint(painter, layers, layerOpacity, source, layerToView(source), background,
+                          qMax(zoomFactor, 1));
     }
 
     painter.setPen(QPen(palette().color(QPalette::WindowText), 0));
     painter.setBrush(Qt::NoBrush);
     painter.drawEllipse(QRect(ringPos - QPoint(8, 8), QSize(15, 15)));
-}
-
-// Draws the background and then every visible layer straight onto the view.
-void TabletCanvas::drawLayers(QPainter &painter, const QRect &source, const QBrush &background) const
-{
-    painter.fillRect(layerToView(source), background);
-    for (int i = 0; i < layers.size(); ++i) {
-        if (layerOpacity.value(i) < 0)
-            continue;
-        const QImage &layer = layers.at(i); // read only: must not detach the list
-        const QRect visible = source & layer.rect();
-        if (!visible.isEmpty())
-            painter.drawImage(layerToView(visible), layer, visible);
-    }
-}
-
-// Composites the visible layers over the background into the scratch image at
-// layer resolution, then draws that magnified onto the view.
-void TabletCanvas::drawComposed(QPainter &painter, const QRect &source, const QColor &background)
-{
-    if (scratch.width() < source.width() || scratch.height() < source.height())
-        scratch = QImage(scratch.size().expandedTo(source.size()), LayerFormat);
-    const QRect area(QPoint(0, 0), source.size());
-    QPainter composer(&scratch);
-    composer.setCompositionMode(QPainter::CompositionMode_Source);
-    composer.fillRect(area, background);
-    composer.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    for (int i = 0; i < layers.size(); ++i) {
-        if (layerOpacity.value(i) < 0)
-            continue;
-        const QImage &layer = layers.at(i);
-        const QRect visible = source & layer.rect();
-        if (!visible.isEmpty())
-            composer.drawImage(visible.topLeft() - source.topLeft(), layer, visible);
-    }
-    composer.end();
-
-    painter.drawImage(layerToView(source), scratch, area);
 }
 
 static int clampToByte(int value)
@@ -343,17 +225,9 @@ QRect TabletCanvas::paintPixmap(QPainter &painter, const PointerEvent *event)
     case 3: { // airbrush: three dabs at the recent points, whatever the tool
         fillBrush.setColor(penColor);
         fillBrush.setStyle(brushPattern(float(event->pressure)));
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(fillBrush);
-        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        painter.setRenderHint(QPainter::Antialiasing, false);
-        QRect changed;
-        for (const QPoint &point : recentPoints) {
-            const QRect dab(viewToLayer(point) - QPoint(10, 10), QSize(21, 21));
-            painter.drawEllipse(dab);
-            changed |= dab;
-        }
-        return changed;
+        const QPoint centres[3] = {viewToLayer(recentPoints[0]), viewToLayer(recentPoints[1]),
+                                   viewToLayer(recentPoints[2])};
+        return strokePainter->paintDabs(painter, fillBrush, centres, 3);
     }
     case 1: // puck
     case 4: // four-D mouse
@@ -366,80 +240,8 @@ QRect TabletCanvas::paintPixmap(QPainter &painter, const PointerEvent *event)
         sendStatusTip(tr("Unknown tablet device - treating as stylus"));
         break;
     }
-
-    painter.setRenderHint(QPainter::Antialiasing, true);
-    painter.setCompositionMode(QPainter::CompositionMode(compositionMode));
-    painter.setBrush(fillBrush);
-    painter.setPen(strokePen);
-    const QPoint from = viewToLayer(recentPoints[1]);
-    const QPoint to = viewToLayer(event->pos);
-
-    // The square cap reaches half the width beyond each end, up to sqrt(2)
-    // times that at a slant; antialiasing may touch one pixel more.
-    const int reach = int(std::ceil(qMax(1.0, strokePen.widthF()) * 0.7072)) + 2;
-    const QRect changed = QRect(QPoint(qMin(from.x(), to.x()), qMin(from.y(), to.y())),
-                                QPoint(qMax(from.x(), to.x()), qMax(from.y(), to.y())))
-                                  .adjusted(-reach, -reach, reach, reach);
-    // How many spans the segment can make: an upright or level one (or a
-    // dot, as zoomed moves often are) at most three a row, partial, full and
-    // partial; a slanted one about one per pixel its outline crosses and one
-    // more a row. Fewer than 96 are never split, and drawn directly.
-    const QPoint step = to - from;
-    const qreal width = qMax(qreal(1), strokePen.widthF());
-    const bool fewSpans = step.x() == 0 || step.y() == 0
-            ? 3 * (qAbs(step.y()) + width + 2) < 96
-            : 3 * (QLineF(from, to).length() + 2 * width) + changed.height() < 96;
-    if (!fewSpans
-        && (compositionMode == QPainter::CompositionMode_SourceOver
-            || compositionMode == QPainter::CompositionMode_Clear))
-        drawLineThroughMask(painter, from, to, changed);
-    else
-        painter.drawLine(from, to);
-    return changed;
-}
-
-// Qt's raster engine hands a blend of 96 spans or more in source-over or
-// clear mode to its thread pool and waits for it: for a wide segment that
-// costs several times the blend itself. Source mode is never split, and an
-// image of fewer than 96 rows is blended in one piece. So the segment is drawn
-// in source mode into the cleared mask, which then holds at each pixel the pen
-// colour times the coverage, exactly what the direct draw blends in, and the
-// mask is blended onto the layer in bands: source-over for the pencil,
-// destination-out of a white mask for the eraser. The layer gets the same
-// pixels as from painter.drawLine(from, to), painted here on this thread.
-void TabletCanvas::drawLineThroughMask(QPainter &painter, const QPoint &from, const QPoint &to,
-                                       const QRect &bounds)
-{
-    const QSize size(painter.device()->width(), painter.device()->height());
-    const QRect box = bounds & QRect(QPoint(0, 0), size);
-    if (box.isEmpty())
-        return;
-    // The mask has the layer's size and the segment its place in the layer:
-    // the rasterizer's coverage depends on where a line lies, not only on its
-    // shape. Only the pixels under the box are ever cleared, drawn and read.
-    if (strokeMask.size() != size)
-        strokeMask = QImage(size, LayerFormat);
-    const bool erasing = compositionMode == QPainter::CompositionMode_Clear;
-
-    QPen pen = strokePen;
-    if (erasing)
-        pen.setColor(Qt::white); // clear mode takes only the coverage
-    QPainter mask(&strokeMask);
-    mask.setCompositionMode(QPainter::CompositionMode_Source);
-    mask.fillRect(box, Qt::transparent);
-    mask.setRenderHint(QPainter::Antialiasing);
-    mask.setPen(pen);
-    mask.drawLine(from, to);
-    mask.end();
-
-    painter.setCompositionMode(erasing ? QPainter::CompositionMode_DestinationOut
-                                       : QPainter::CompositionMode_SourceOver);
-    constexpr int BandRows = 64;
-    for (int top = box.top(); top <= box.bottom(); top += BandRows) {
-        const QRect band(box.left(), top, box.width(), qMin(BandRows, box.bottom() + 1 - top));
-        painter.drawImage(band.topLeft(), strokeMask, band);
-    }
-    painter.setCompositionMode(QPainter::CompositionMode(compositionMode));
+    return strokePainter->paintLine(painter, strokePen, fillBrush, compositionMode,
+                                    viewToLayer(recentPoints[1]), viewToLayer(event->pos));
 }
 
 // Some tablet drivers send, beside their tablet events, mouse events that Qt

@@ -10,9 +10,14 @@
 #include <QPen>
 #include <QPoint>
 #include <QRect>
+#include <QString>
 #include <QWidget>
 
+#include <memory>
+
+class LayerCompositor;
 class QPainter;
+class StrokePainter;
 
 // The drawing surface: five stacked layers shown through a zoom factor and a
 // pan offset, with a ring at the pointer. Its settings are plain fields that
@@ -36,6 +41,8 @@ public:
     bool loadImage(const QString &fileName);
     // Writes the current layer; the format follows the suffix, PNG without one.
     bool saveImage(const QString &fileName);
+    // Why the last load or save failed, in a sentence for the user.
+    QString fileErrorString() const { return fileError; }
 
     // Sets the pen colour's alpha and saturation and the pen width from the
     // event's pressure, as the three source codes choose.
@@ -87,13 +94,11 @@ private:
     void sendStatusTip(const QString &text);
     QSize layerSize() const;
     void growLayers(const QSize &size);
-    void drawLayers(QPainter &painter, const QRect &source, const QBrush &background) const;
-    void drawComposed(QPainter &painter, const QRect &source, const QColor &background);
-    void drawLineThroughMask(QPainter &painter, const QPoint &from, const QPoint &to,
-                             const QRect &bounds);
 
-    QImage scratch;    // the zoomed display's composite, reused from repaint to repaint
-    QImage strokeMask; // a segment's colour times coverage, at the layer's size, reused
+    QString fileError;
+
+    std::unique_ptr<LayerCompositor> compositor;
+    std::unique_ptr<StrokePainter> strokePainter;
 };
 
 #endif // TABLETCANVAS_H

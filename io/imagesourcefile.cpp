@@ -1,4 +1,4 @@
-#include "canvas/imagesourcefile.h"
+#include "io/imagesourcefile.h"
 
 ImageSourceFile::ImageSourceFile(const QString &name) : QFile(name) { }
 

@@ -1,0 +1,101 @@
+#include "canvas/strokepainter.h"
+
+#include <QBrush>
+#include <QLineF>
+#include <QPainter>
+#include <QPen>
+
+#include <cmath>
+
+QRect StrokePainter::paintDabs(QPainter &painter, const QBrush &brush, const QPoint *centres,
+                               int count)
+{
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(brush);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    QRect changed;
+    for (int i = 0; i < count; ++i) {
+        const QRect dab(centres[i] - QPoint(10, 10), QSize(21, 21));
+        painter.drawEllipse(dab);
+        changed |= dab;
+    }
+    return changed;
+}
+
+QRect StrokePainter::paintLine(QPainter &painter, const QPen &pen, const QBrush &brush,
+                               int compositionMode, const QPoint &from, const QPoint &to)
+{
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setCompositionMode(QPainter::CompositionMode(compositionMode));
+    painter.setBrush(brush);
+    painter.setPen(pen);
+
+    // The square cap reaches half the width beyond each end, up to sqrt(2)
+    // times that at a slant; antialiasing may touch one pixel more.
+    const int reach = int(std::ceil(qMax(1.0, pen.widthF()) * 0.7072)) + 2;
+    const QRect changed = QRect(QPoint(qMin(from.x(), to.x()), qMin(from.y(), to.y())),
+                                QPoint(qMax(from.x(), to.x()), qMax(from.y(), to.y())))
+                                  .adjusted(-reach, -reach, reach, reach);
+    // How many spans the segment can make: an upright or level one (or a
+    // dot, as zoomed moves often are) at most three a row, partial, full and
+    // partial; a slanted one about one per pixel its outline crosses and one
+    // more a row. Fewer than 96 are never split, and drawn directly.
+    const QPoint step = to - from;
+    const qreal width = qMax(qreal(1), pen.widthF());
+    const bool fewSpans = step.x() == 0 || step.y() == 0
+            ? 3 * (qAbs(step.y()) + width + 2) < 96
+            : 3 * (QLineF(from, to).length() + 2 * width) + changed.height() < 96;
+    if (!fewSpans
+        && (compositionMode == QPainter::CompositionMode_SourceOver
+            || compositionMode == QPainter::CompositionMode_Clear))
+        drawLineThroughMask(painter, pen, compositionMode, from, to, changed);
+    else
+        painter.drawLine(from, to);
+    return changed;
+}
+
+// Qt's raster engine hands a blend of 96 spans or more in source-over or
+// clear mode to its thread pool and waits for it: for a wide segment that
+// costs several times the blend itself. Source mode is never split, and an
+// image of fewer than 96 rows is blended in one piece. So the segment is drawn
+// in source mode into the cleared mask, which then holds at each pixel the pen
+// colour times the coverage, exactly what the direct draw blends in, and the
+// mask is blended onto the layer in bands: source-over for the pencil,
+// destination-out of a white mask for the eraser. The layer gets the same
+// pixels as from painter.drawLine(from, to), painted here on this thread.
+void StrokePainter::drawLineThroughMask(QPainter &painter, const QPen &strokePen,
+                                        int compositionMode, const QPoint &from, const QPoint &to,
+                                        const QRect &bounds)
+{
+    const QSize size(painter.device()->width(), painter.device()->height());
+    const QRect box = bounds & QRect(QPoint(0, 0), size);
+    if (box.isEmpty())
+        return;
+    // The mask has the layer's size and the segment its place in the layer:
+    // the rasterizer's coverage depends on where a line lies, not only on its
+    // shape. Only the pixels under the box are ever cleared, drawn and read.
+    if (strokeMask.size() != size)
+        strokeMask = QImage(size, QImage::Format_ARGB32_Premultiplied);
+    const bool erasing = compositionMode == QPainter::CompositionMode_Clear;
+
+    QPen pen = strokePen;
+    if (erasing)
+        pen.setColor(Qt::white); // clear mode takes only the coverage
+    QPainter mask(&strokeMask);
+    mask.setCompositionMode(QPainter::CompositionMode_Source);
+    mask.fillRect(box, Qt::transparent);
+    mask.setRenderHint(QPainter::Antialiasing);
+    mask.setPen(pen);
+    mask.drawLine(from, to);
+    mask.end();
+
+    painter.setCompositionMode(erasing ? QPainter::CompositionMode_DestinationOut
+                                       : QPainter::CompositionMode_SourceOver);
+    constexpr int BandRows = 64;
+    for (int top = box.top(); top <= box.bottom(); top += BandRows) {
+        const QRect band(box.left(), top, box.width(), qMin(BandRows, box.bottom() + 1 - top));
+        painter.drawImage(band.topLeft(), strokeMask, band);
+    }
+    painter.setCompositionMode(QPainter::CompositionMode(compositionMode));
+}

@@ -1,0 +1,32 @@
+#ifndef STROKEPAINTER_H
+#define STROKEPAINTER_H
+
+#include <QImage>
+#include <QPoint>
+#include <QRect>
+
+class QBrush;
+class QPainter;
+class QPen;
+
+// Paints the pieces of a stroke into a layer with a painter open on it: a
+// line segment with the pen and tool, or the airbrush's dabs. Each call
+// returns the layer rectangle it may have changed.
+class StrokePainter
+{
+public:
+    // One antialiased segment in the tool's composition mode.
+    QRect paintLine(QPainter &painter, const QPen &pen, const QBrush &brush, int compositionMode,
+                    const QPoint &from, const QPoint &to);
+    // A 21 x 21 dab centred at each point, filled with the brush over the
+    // layer, whatever the tool.
+    QRect paintDabs(QPainter &painter, const QBrush &brush, const QPoint *centres, int count);
+
+private:
+    void drawLineThroughMask(QPainter &painter, const QPen &strokePen, int compositionMode,
+                             const QPoint &from, const QPoint &to, const QRect &bounds);
+
+    QImage strokeMask; // a segment's colour times coverage, at the layer's size, reused
+};
+
+#endif // STROKEPAINTER_H
