@@ -1,0 +1,38 @@
+#ifndef TILESET_H
+#define TILESET_H
+
+#include <QHash>
+#include <QImage>
+#include <QList>
+#include <QPoint>
+#include <QRect>
+
+// Copies of a layer's square tiles, each taken once: the pixels a step
+// changed, as they were before it or after it. Tiles at the layer's right and
+// bottom edges are smaller where the layer ends.
+class TileSet
+{
+public:
+    static constexpr int TileSize = 64;
+
+    // Copies every tile of layer that rect reaches and that is not held yet.
+    void capture(const QImage &layer, const QRect &rect);
+    // Writes the held tiles back into layer, at their places.
+    void restore(QImage &layer) const;
+
+    // The layer rectangle a tile index covers, before clipping to the layer.
+    static QRect tileRect(const QPoint &index);
+    // The held copy of a tile, or nullptr.
+    const QImage *tile(const QPoint &index) const;
+    QList<QPoint> indexes() const { return tiles.keys(); }
+    bool isEmpty() const { return tiles.isEmpty(); }
+    // The union of the held tiles' rectangles.
+    QRect bounds() const { return covered; }
+    qint64 byteCount() const;
+
+private:
+    QHash<QPoint, QImage> tiles;
+    QRect covered;
+};
+
+#endif // TILESET_H
