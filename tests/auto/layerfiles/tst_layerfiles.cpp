@@ -112,9 +112,10 @@ QImage samplePicture(int width, int height)
     return picture;
 }
 
+// PngSuite's files, kept with the tests in tests/data/pngsuite.
 QString pngSuiteDir()
 {
-    return QStringLiteral(NIBORA_PNGSUITE_DIR);
+    return QFINDTESTDATA("../../data/pngsuite");
 }
 
 } // namespace
@@ -147,6 +148,9 @@ private:
 void TestLayerFiles::initTestCase()
 {
     QVERIFY(dir.isValid());
+    // Without it the PngSuite rows below would silently not exist.
+    QVERIFY2(QDir(pngSuiteDir()).entryList({"*.png"}, QDir::Files).size() > 100,
+             "PngSuite missing from tests/data/pngsuite");
     const QImage picture = samplePicture(97, 61);
 
     const QByteArray png = encode(picture, "png");
@@ -210,11 +214,9 @@ void TestLayerFiles::init()
 void TestLayerFiles::loadRejectsBadInput_data()
 {
     QTest::addColumn<QString>("fileName");
-    QTest::addColumn<bool>("fromPngSuite");
 
-    const auto row = [this](const char *tag, const QString &name) {
-        QTest::newRow(tag) << path(name) << false;
-    };
+    const auto row
+            = [this](const char *tag, const QString &name) { QTest::newRow(tag) << path(name); };
     row("missing file", "missing.png");
     row("empty file", "empty.png");
     row("directory", "folder.png");
@@ -234,18 +236,13 @@ void TestLayerFiles::loadRejectsBadInput_data()
 
     // PngSuite's deliberately corrupt files.
     const QStringList corrupt = QDir(pngSuiteDir()).entryList({"x*.png"}, QDir::Files);
-    if (corrupt.isEmpty())
-        QTest::newRow("PngSuite corrupt files") << QString() << true;
     for (const QString &name : corrupt)
-        QTest::newRow(qPrintable("PngSuite " + name)) << pngSuiteDir() + '/' + name << true;
+        QTest::newRow(qPrintable("PngSuite " + name)) << pngSuiteDir() + '/' + name;
 }
 
 void TestLayerFiles::loadRejectsBadInput()
 {
     QFETCH(QString, fileName);
-    QFETCH(bool, fromPngSuite);
-    if (fromPngSuite && fileName.isEmpty())
-        QSKIP("PngSuite not found at " NIBORA_PNGSUITE_DIR);
 
     const QList<QByteArray> before = allLayerBytes(*canvas);
     QImage *const current = canvas->currentLayer;
