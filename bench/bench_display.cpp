@@ -3,8 +3,8 @@
 
 #include "benchmain.h"
 #include "canvas/tabletcanvas.h"
+#include "pointerinput.h"
 
-#include <QMouseEvent>
 #include <QPainter>
 
 #include <QPaintEvent>
@@ -109,12 +109,7 @@ std::vector<QRegion> moveRegions(TabletCanvas &canvas)
     canvas.widthSource = 0;
     canvas.minWidth = 14;
     canvas.widthDivisor = 85;
-    auto send = [&canvas](QEvent::Type type, const QPoint &pos) {
-        QMouseEvent event(type, pos, pos, canvas.mapToGlobal(pos),
-                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, Qt::LeftButton,
-                          Qt::NoModifier);
-        QCoreApplication::sendEvent(&canvas, &event);
-    };
+    auto send = [&canvas](QEvent::Type type, const QPoint &pos) { sendMouse(&canvas, type, pos); };
     const QImage before = canvas.layers[0];
     send(QEvent::MouseButtonPress, moveSquare(0, canvas.size()).center());
     QCoreApplication::processEvents();
@@ -230,11 +225,7 @@ void BM_PanDrag(benchmark::State &state)
     canvas->panMode = true;
     int step = 0;
     auto send = [&](QEvent::Type type) {
-        const QPoint pos = moveSquare(step++, size).center() / 4;
-        QMouseEvent event(type, pos, pos, canvas->mapToGlobal(pos),
-                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, Qt::LeftButton,
-                          Qt::NoModifier);
-        QCoreApplication::sendEvent(canvas.get(), &event);
+        sendMouse(canvas.get(), type, moveSquare(step++, size).center() / 4);
     };
     send(QEvent::MouseButtonPress);
     QCoreApplication::processEvents();

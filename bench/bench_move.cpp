@@ -7,8 +7,8 @@
 
 #include "benchmain.h"
 #include "canvas/tabletcanvas.h"
+#include "pointerinput.h"
 
-#include <QMouseEvent>
 #include <QPainter>
 #include <QThreadPool>
 
@@ -92,14 +92,6 @@ void setPen(TabletCanvas &canvas, const Params &p)
     canvas.zoomFactor = p.zoom;
 }
 
-void sendMouse(QWidget &target, QEvent::Type type, const QPoint &pos)
-{
-    QMouseEvent event(type, pos, pos, target.mapToGlobal(pos),
-                      type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
-    QCoreApplication::sendEvent(&target, &event);
-}
-
 void BM_Move(benchmark::State &state)
 {
     const Params p(state);
@@ -109,15 +101,15 @@ void BM_Move(benchmark::State &state)
     QCoreApplication::processEvents();
     setPen(canvas, p);
     int step = 0;
-    sendMouse(canvas, QEvent::MouseButtonPress, viewPoint(step, p.size));
+    sendMouse(&canvas, QEvent::MouseButtonPress, viewPoint(step, p.size));
     for (auto _ : state) {
         const Clock::time_point start = Clock::now();
         for (int move = 0; move < MovesPerFrame; ++move)
-            sendMouse(canvas, QEvent::MouseMove, viewPoint(++step, p.size));
+            sendMouse(&canvas, QEvent::MouseMove, viewPoint(++step, p.size));
         setMoveTime(state, start);
         QCoreApplication::processEvents(); // the repaint
     }
-    sendMouse(canvas, QEvent::MouseButtonRelease, viewPoint(step, p.size));
+    sendMouse(&canvas, QEvent::MouseButtonRelease, viewPoint(step, p.size));
     if (std::abs(canvas.strokePen.widthF() - p.width) > 1e-6
         || canvas.strokePen.color().alpha() != 127)
         state.SkipWithError("the pen is not the one asked for");

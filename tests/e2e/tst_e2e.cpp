@@ -208,6 +208,8 @@ private:
     QString park(QImage *frame = nullptr);
     QString click(const char *caption, int n = 0);
     QString clickAndPark(const char *caption, int n, QImage *frame);
+    QString clickAndCompare(const char *caption, int n, const QImage &reference,
+                            const QString &what, QImage *frame = nullptr);
     QString drag(const QPoint &from, const QPoint &to, int spacing = 5);
     struct Popup
     {
@@ -398,6 +400,21 @@ QString EndToEndTest::clickAndPark(const char *caption, int n, QImage *frame)
 {
     const QString error = click(caption, n);
     return error.isEmpty() ? park(frame) : error;
+}
+
+// Clicks a panel button and checks that the settled screen shows the canvas
+// as reference does; the screenshot goes to frame where one is given.
+QString EndToEndTest::clickAndCompare(const char *caption, int n, const QImage &reference,
+                                      const QString &what, QImage *frame)
+{
+    QImage shown;
+    QString error = clickAndPark(caption, n, &shown);
+    if (error.isEmpty())
+        error = compareMapped(
+                shown, reference, [](const QPoint &q) { return q; }, what);
+    if (frame)
+        *frame = shown;
+    return error;
 }
 
 // Presses the left button at from, moves to to in steps of about spacing
@@ -826,10 +843,7 @@ void EndToEndTest::secondLayerTakesStroke()
 {
     // Choosing a layer shows nothing new.
     QImage selected;
-    CHECK(clickAndPark("L2", 0, &selected));
-    CHECK(compareMapped(
-            selected, m_afterS1, [](const QPoint &q) { return q; },
-            QStringLiteral("after choosing L2")));
+    CHECK(clickAndCompare("L2", 0, m_afterS1, QStringLiteral("after choosing L2"), &selected));
 
     // Long steps, as from a quick hand: each segment reaches well beyond the
     // ring's area at either end, so only a repaint of the segment shows it.
@@ -855,10 +869,7 @@ void EndToEndTest::visibilityButtonHidesAndShowsLayer()
 
     // Hidden: the screen is as before the second stroke, and the button grey.
     QImage hidden;
-    CHECK(clickAndPark("V", 1, &hidden));
-    CHECK(compareMapped(
-            hidden, m_afterS1, [](const QPoint &q) { return q; },
-            QStringLiteral("with layer 2 hidden")));
+    CHECK(clickAndCompare("V", 1, m_afterS1, QStringLiteral("with layer 2 hidden"), &hidden));
     const double grey = face(hidden, button);
     QVERIFY2(grey > 100 && grey < 180,
              qPrintable(QStringLiteral("the visibility button of a hidden layer is not grey: %1")
@@ -866,10 +877,7 @@ void EndToEndTest::visibilityButtonHidesAndShowsLayer()
 
     // Shown again: the stroke is back, and the button white.
     QImage shown;
-    CHECK(clickAndPark("V", 1, &shown));
-    CHECK(compareMapped(
-            shown, m_afterS2, [](const QPoint &q) { return q; },
-            QStringLiteral("with layer 2 shown again")));
+    CHECK(clickAndCompare("V", 1, m_afterS2, QStringLiteral("with layer 2 shown again"), &shown));
     const double white = face(shown, button);
     // Fusion shades a button's face; a white one is still lighter than the
     // others.
@@ -914,11 +922,7 @@ void EndToEndTest::presetsSetWidthAndOpacity()
 
     // Back to the start values for the steps after this one.
     CHECK(clickAndPark("w1", 0, nullptr));
-    QImage reset;
-    CHECK(clickAndPark("o1", 0, &reset));
-    CHECK(compareMapped(
-            reset, m_withStrokes, [](const QPoint &q) { return q; },
-            QStringLiteral("after the presets")));
+    CHECK(clickAndCompare("o1", 0, m_withStrokes, QStringLiteral("after the presets")));
 }
 
 void EndToEndTest::zoomMagnifiesAboutLayerOrigin()
@@ -938,11 +942,7 @@ void EndToEndTest::zoomMagnifiesAboutLayerOrigin()
 void EndToEndTest::panDragMovesView()
 {
     // "Pan" alone changes nothing on screen.
-    QImage panMode;
-    CHECK(clickAndPark("Pan", 0, &panMode));
-    CHECK(compareMapped(
-            panMode, m_withStrokes, [](const QPoint &q) { return q; },
-            QStringLiteral("after \"Pan\"")));
+    CHECK(clickAndCompare("Pan", 0, m_withStrokes, QStringLiteral("after \"Pan\"")));
 
     // A drag that ends at view point (120, 80) shows layer point (120, 80)
     // at the canvas's top-left corner.

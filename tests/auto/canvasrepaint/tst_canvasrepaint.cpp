@@ -4,8 +4,10 @@
 // bottom first over the background.
 
 #include "canvas/tabletcanvas.h"
+#include "expectedview.h"
 #include "imagediff.h"
 #include "noiselayer.h"
+#include "showncanvas.h"
 
 #include <QPainter>
 #include <QRandomGenerator>
@@ -15,37 +17,6 @@ namespace {
 
 const QSize ViewSize(203, 157);
 const QColor Background(40, 90, 160);
-
-// The view as it must look, built without the canvas's drawing code: the
-// visible layers composited at layer resolution, each view pixel (x, y) taken
-// from the layer point (x / z, y / z) + pan, the background where no layer is.
-QImage expectedView(const TabletCanvas &canvas)
-{
-    QSize extent;
-    for (const QImage &layer : canvas.layers)
-        extent = extent.expandedTo(layer.size());
-    QImage composite(extent, TabletCanvas::LayerFormat);
-    composite.fill(Background);
-    QPainter painter(&composite);
-    for (int i = 0; i < canvas.layers.size(); ++i) {
-        if (canvas.layerOpacity[i] >= 0)
-            painter.drawImage(0, 0, canvas.layers[i]);
-    }
-    painter.end();
-
-    QImage view(canvas.size(), TabletCanvas::LayerFormat);
-    const int z = canvas.zoomFactor;
-    for (int y = 0; y < view.height(); ++y) {
-        for (int x = 0; x < view.width(); ++x) {
-            const QPoint source = QPoint(x / z, y / z) + canvas.panOffset;
-            view.setPixel(x, y,
-                          composite.rect().contains(source) ? reinterpret_cast<const QRgb *>(
-                                  composite.constScanLine(source.y()))[source.x()]
-                                                            : Background.rgba());
-        }
-    }
-    return view;
-}
 
 // Renders region of the canvas at its own place into an image that starts out
 // filled with a colour no layer or background has in its corner pixel.
@@ -76,14 +47,11 @@ private:
 
 void tst_CanvasRepaint::init()
 {
-    canvas = std::make_unique<TabletCanvas>();
+    canvas = shownCanvas(ViewSize);
+    QVERIFY(canvas);
     QPalette palette = canvas->palette();
     palette.setColor(canvas->backgroundRole(), Background);
     canvas->setPalette(palette);
-    canvas->resize(ViewSize);
-    canvas->show();
-    QVERIFY(QTest::qWaitForWindowExposed(canvas.get()));
-    QCOMPARE(canvas->size(), ViewSize);
 
     // Layers of the view's size, one smaller (as a loaded picture keeps its
     // size) and one larger, all with holes down to the background.
@@ -91,7 +59,6 @@ void tst_CanvasRepaint::init()
             = {ViewSize, ViewSize, QSize(90, 70), ViewSize, QSize(331, 244)};
     for (int i = 0; i < TabletCanvas::LayerCount; ++i)
         canvas->layers[i] = noiseLayer(sizes[i], 17 + i);
-    canvas->ringPos = QPoint(-100, -100); // the ring is drawn in view coordinates: keep it out
 }
 
 void tst_CanvasRepaint::cleanup()

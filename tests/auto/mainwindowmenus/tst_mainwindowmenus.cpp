@@ -173,6 +173,9 @@ private slots:
     void ctrlQ();
 
 private:
+    // The window's action held in the member of that name; null for another name.
+    QAction *actionNamed(const QString &member) const;
+
     std::unique_ptr<MainWindow> window;
     TabletCanvas *canvas = nullptr;
     ModalDialogDriver driver;
@@ -204,6 +207,30 @@ void MainWindowMenusTest::cleanup()
     canvas = nullptr;
     workDir.reset();
     QVERIFY2(driver.problems.isEmpty(), qPrintable(driver.problems.join(QLatin1Char('\n'))));
+}
+
+QAction *MainWindowMenusTest::actionNamed(const QString &member) const
+{
+    const QHash<QString, QAction *> actions{
+            {"openAction", window->openAction},
+            {"saveAsAction", window->saveAsAction},
+            {"quitAction", window->quitAction},
+            {"colorAction", window->colorAction},
+            {"layerOpacityAction", window->layerOpacityAction},
+            {"widthByPressure", window->widthByPressure},
+            {"widthByTilt", window->widthByTilt},
+            {"widthFixed", window->widthFixed},
+            {"alphaByPressure", window->alphaByPressure},
+            {"alphaByTilt", window->alphaByTilt},
+            {"alphaOff", window->alphaOff},
+            {"saturationByVTilt", window->saturationByVTilt},
+            {"saturationByHTilt", window->saturationByHTilt},
+            {"saturationByPressure", window->saturationByPressure},
+            {"saturationOff", window->saturationOff},
+            {"aboutAction", window->aboutAction},
+            {"aboutQtAction", window->aboutQtAction},
+    };
+    return actions.value(member);
 }
 
 void MainWindowMenusTest::menuBar()
@@ -304,26 +331,7 @@ void MainWindowMenusTest::menuStructure()
         QVERIFY(action->isSeparator());
         return;
     }
-    const QHash<QString, QAction *> members{
-            {"openAction", window->openAction},
-            {"saveAsAction", window->saveAsAction},
-            {"quitAction", window->quitAction},
-            {"colorAction", window->colorAction},
-            {"layerOpacityAction", window->layerOpacityAction},
-            {"widthByPressure", window->widthByPressure},
-            {"widthByTilt", window->widthByTilt},
-            {"widthFixed", window->widthFixed},
-            {"alphaByPressure", window->alphaByPressure},
-            {"alphaByTilt", window->alphaByTilt},
-            {"alphaOff", window->alphaOff},
-            {"saturationByVTilt", window->saturationByVTilt},
-            {"saturationByHTilt", window->saturationByHTilt},
-            {"saturationByPressure", window->saturationByPressure},
-            {"saturationOff", window->saturationOff},
-            {"aboutAction", window->aboutAction},
-            {"aboutQtAction", window->aboutQtAction},
-    };
-    QCOMPARE(action, members.value(member));
+    QCOMPARE(action, actionNamed(member));
     QCOMPARE(action->parent(), window.get());
     QCOMPARE(action->text(), text);
 
@@ -399,19 +407,7 @@ void MainWindowMenusTest::groupSlots()
     QFETCH(QString, field);
     QFETCH(int, value);
 
-    const QHash<QString, QAction *> actions{
-            {"alphaByPressure", window->alphaByPressure},
-            {"alphaByTilt", window->alphaByTilt},
-            {"alphaOff", window->alphaOff},
-            {"saturationByVTilt", window->saturationByVTilt},
-            {"saturationByHTilt", window->saturationByHTilt},
-            {"saturationByPressure", window->saturationByPressure},
-            {"saturationOff", window->saturationOff},
-            {"widthByPressure", window->widthByPressure},
-            {"widthByTilt", window->widthByTilt},
-            {"widthFixed", window->widthFixed},
-    };
-    QAction *action = actions.value(member);
+    QAction *action = actionNamed(member);
     QVERIFY(action);
 
     // Away from every value a slot writes, so each write shows.

@@ -1,5 +1,8 @@
 #include "app/tabletapplication.h"
 #include "canvas/tabletcanvas.h"
+#include "canvasspy.h"
+#include "pointerinput.h"
+#include "tabletdevice.h"
 
 #include <QPaintEvent>
 #include <QPainter>
@@ -65,45 +68,23 @@ std::unique_ptr<TabletCanvas> makeCanvas()
     return canvas;
 }
 
-void sendMouse(QWidget *target, QEvent::Type type, const QPoint &pos,
-               Qt::MouseEventSource source = Qt::MouseEventNotSynthesized,
-               const QPointingDevice *device = QPointingDevice::primaryPointingDevice())
+// The same on screen, for the repaint tests: a pen of the device kind whose
+// width follows pressure (minWidth + 255 / widthDivisor for a mouse), at a zoom
+// and pan offset. Null if it could not be shown.
+std::unique_ptr<TabletCanvas> shownPenCanvas(int kind, int zoom, const QPoint &pan, int minWidth,
+                                             int widthDivisor)
 {
-    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-    const Qt::MouseButtons buttons
-            = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(Qt::LeftButton);
-    QMouseEvent event(type, pos, pos, target->mapToGlobal(pos), button, buttons, Qt::NoModifier,
-                      source, device);
-    QCoreApplication::sendEvent(target, &event);
-}
-
-void sendTablet(QWidget *target, const QPointingDevice *device, QEvent::Type type,
-                const QPoint &pos, qreal pressure)
-{
-    const Qt::MouseButton button = type == QEvent::TabletMove ? Qt::NoButton : Qt::LeftButton;
-    const Qt::MouseButtons buttons
-            = type == QEvent::TabletRelease ? Qt::NoButton : Qt::MouseButtons(Qt::LeftButton);
-    QTabletEvent event(type, device, pos, target->mapToGlobal(QPointF(pos)), pressure, 0, 0, 0, 0,
-                       0, Qt::NoModifier, button, buttons);
-    QCoreApplication::sendEvent(target, &event);
-}
-
-// Press at the first point, move through the others, release at the last.
-void mouseStroke(QWidget *target, const QList<QPoint> &points)
-{
-    sendMouse(target, QEvent::MouseButtonPress, points.first());
-    for (qsizetype i = 1; i < points.size(); ++i)
-        sendMouse(target, QEvent::MouseMove, points[i]);
-    sendMouse(target, QEvent::MouseButtonRelease, points.last());
-}
-
-void tabletStroke(QWidget *target, const QPointingDevice *device, const QList<QPoint> &points,
-                  qreal pressure)
-{
-    sendTablet(target, device, QEvent::TabletPress, points.first(), pressure);
-    for (qsizetype i = 1; i < points.size(); ++i)
-        sendTablet(target, device, QEvent::TabletMove, points[i], pressure);
-    sendTablet(target, device, QEvent::TabletRelease, points.last(), 0);
+    auto canvas = makeCanvas();
+    canvas->deviceKind = kind;
+    canvas->zoomFactor = zoom;
+    canvas->panOffset = pan;
+    canvas->widthSource = 0;
+    canvas->minWidth = minWidth;
+    canvas->widthDivisor = widthDivisor;
+    canvas->show();
+    if (!QTest::qWaitForWindowExposed(canvas.get()))
+        return nullptr;
+    return canvas;
 }
 
 // The smallest rectangle holding every pixel that differs between two images.
@@ -131,48 +112,19 @@ bool covers(const QRegion &region, const QRect &rect)
     return (QRegion(rect) - region).isEmpty();
 }
 
-// Records the status tips and the repaint regions the canvas receives.
-class CanvasSpy : public QObject
-{
-public:
-    explicit CanvasSpy(QWidget *canvas) { canvas->installEventFilter(this); }
-    QStringList tips;
-    QList<QRegion> paints;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::StatusTip)
-            tips.append(static_cast<QStatusTipEvent *>(event)->tip());
-        else if (event->type() == QEvent::Paint)
-            paints.append(static_cast<QPaintEvent *>(event)->region());
-        return false;
-    }
-};
-
-QPointingDevice *makeDevice(QObject *parent, const char *name, qint64 id,
-                            QInputDevice::DeviceType type, QPointingDevice::PointerType pointer)
-{
-    auto *device = new QPointingDevice(QString::fromLatin1(name), id, type, pointer,
-                                       QInputDevice::Capability::Position
-                                               | QInputDevice::Capability::Pressure,
-                                       1, 3, QString(), QPointingDeviceUniqueId(), parent);
-    QWindowSystemInterface::registerInputDevice(device);
-    return device;
-}
-
 } // namespace
 
 void TestPenStrokes::initTestCase()
 {
-    stylus = makeDevice(this, "test stylus", 9001, QInputDevice::DeviceType::Stylus,
-                        QPointingDevice::PointerType::Pen);
-    eraserEnd = makeDevice(this, "test stylus eraser", 9002, QInputDevice::DeviceType::Stylus,
-                           QPointingDevice::PointerType::Eraser);
-    airbrush = makeDevice(this, "test airbrush", 9003, QInputDevice::DeviceType::Airbrush,
-                          QPointingDevice::PointerType::Pen);
-    touchScreen = makeDevice(this, "test touch screen", 9004, QInputDevice::DeviceType::TouchScreen,
-                             QPointingDevice::PointerType::Finger);
+    stylus = makeTabletDevice(this, "test stylus", 9001, QInputDevice::DeviceType::Stylus,
+                              QPointingDevice::PointerType::Pen);
+    eraserEnd = makeTabletDevice(this, "test stylus eraser", 9002, QInputDevice::DeviceType::Stylus,
+                                 QPointingDevice::PointerType::Eraser);
+    airbrush = makeTabletDevice(this, "test airbrush", 9003, QInputDevice::DeviceType::Airbrush,
+                                QPointingDevice::PointerType::Pen);
+    touchScreen = makeTabletDevice(this, "test touch screen", 9004,
+                                   QInputDevice::DeviceType::TouchScreen,
+                                   QPointingDevice::PointerType::Finger);
 }
 
 void TestPenStrokes::pressAndReleaseDrawNothing()
@@ -490,15 +442,8 @@ void TestPenStrokes::moveRepaintsWhatChanged()
     QFETCH(QPoint, to);
     QFETCH(QPoint, untouched);
 
-    auto canvas = makeCanvas();
-    canvas->deviceKind = kind;
-    canvas->zoomFactor = zoom;
-    canvas->panOffset = pan;
-    canvas->widthSource = 0;
-    canvas->minWidth = 1;
-    canvas->widthDivisor = widthDivisor; // pen width 1 + 255 / divisor
-    canvas->show();
-    QVERIFY(QTest::qWaitForWindowExposed(canvas.get()));
+    auto canvas = shownPenCanvas(kind, zoom, pan, 1, widthDivisor);
+    QVERIFY(canvas);
 
     sendMouse(canvas.get(), QEvent::MouseMove, from);
     if (penDown)
@@ -557,15 +502,8 @@ void TestPenStrokes::screenMatchesFullRepaint()
     QFETCH(int, zoom);
     QFETCH(QPoint, pan);
 
-    auto canvas = makeCanvas();
-    canvas->deviceKind = kind;
-    canvas->zoomFactor = zoom;
-    canvas->panOffset = pan;
-    canvas->widthSource = 0;
-    canvas->minWidth = 2;
-    canvas->widthDivisor = 40; // about 8 layer pixels wide
-    canvas->show();
-    QVERIFY(QTest::qWaitForWindowExposed(canvas.get()));
+    auto canvas = shownPenCanvas(kind, zoom, pan, 2, 40); // about 8 layer pixels wide
+    QVERIFY(canvas);
 
     auto screenMatches = [&] {
         QCoreApplication::processEvents();

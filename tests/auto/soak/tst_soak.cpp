@@ -4,10 +4,10 @@
 
 #include "canvas/tabletcanvas.h"
 #include "canvasinvariants.h"
+#include "pointerinput.h"
 
 #include <QFile>
 #include <QPointingDevice>
-#include <QTabletEvent>
 #include <QtTest>
 
 #include <malloc.h>
@@ -77,10 +77,7 @@ void TestSoak::stroke(int index, int moves)
 
     const QSize size = canvas->size();
     const auto send = [this](QEvent::Type type, const QPointF &at, qreal pressure) {
-        QTabletEvent event(type, stylus.get(), at, canvas->mapToGlobal(at), pressure, 0, 0, 0, 0, 0,
-                           Qt::NoModifier, Qt::LeftButton,
-                           type == QEvent::TabletRelease ? Qt::NoButton : Qt::LeftButton);
-        QCoreApplication::sendEvent(canvas.get(), &event);
+        sendTablet(canvas.get(), stylus.get(), type, at, pressure);
     };
     const QPointF start((index * 37) % size.width(), (index * 53) % size.height());
     send(QEvent::TabletPress, start, 0.5);

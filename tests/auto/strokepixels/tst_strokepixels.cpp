@@ -7,8 +7,8 @@
 #include "canvas/tabletcanvas.h"
 #include "imagediff.h"
 #include "noiselayer.h"
+#include "pointerinput.h"
 
-#include <QMouseEvent>
 #include <QPainter>
 #include <QRandomGenerator>
 #include <QtTest>
@@ -16,14 +16,6 @@
 namespace {
 
 const QSize LayerSize(301, 233);
-
-void sendMouse(QWidget &target, QEvent::Type type, const QPoint &pos)
-{
-    QMouseEvent event(type, pos, pos, target.mapToGlobal(pos),
-                      type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
-    QCoreApplication::sendEvent(&target, &event);
-}
 
 } // namespace
 
@@ -108,7 +100,7 @@ void tst_StrokePixels::sameAsPlainDrawLine()
     const QRect reach(-40 * zoom, -40 * zoom, (LayerSize.width() + 80) * zoom,
                       (LayerSize.height() + 80) * zoom);
     QPoint view(60 * zoom, 50 * zoom);
-    sendMouse(canvas, QEvent::MouseButtonPress, view);
+    sendMouse(&canvas, QEvent::MouseButtonPress, view);
     for (int move = 0; move < 120; ++move) {
         const bool jump = move % 15 == 14;
         const int step = (jump ? 180 : 5) * zoom;
@@ -116,7 +108,7 @@ void tst_StrokePixels::sameAsPlainDrawLine()
                 = view + QPoint(random.bounded(-step, step + 1), random.bounded(-step, step + 1));
         next.setX(qBound(reach.left(), next.x(), reach.right()));
         next.setY(qBound(reach.top(), next.y(), reach.bottom()));
-        sendMouse(canvas, QEvent::MouseMove, next);
+        sendMouse(&canvas, QEvent::MouseMove, next);
 
         QPainter painter(&expected);
         painter.setRenderHint(QPainter::Antialiasing);
@@ -133,7 +125,7 @@ void tst_StrokePixels::sameAsPlainDrawLine()
                                      .arg(move)
                                      .arg(firstDifference(canvas.layers[1], expected))));
     }
-    sendMouse(canvas, QEvent::MouseButtonRelease, view);
+    sendMouse(&canvas, QEvent::MouseButtonRelease, view);
     if (widthSource == 0)
         QCOMPARE(canvas.strokePen.widthF(), qreal(float(minWidth) + 255.0f / float(widthDivisor)));
     QCOMPARE(canvas.strokePen.color().alpha(), 255 / opacityDivisor);

@@ -1,4 +1,6 @@
 #include "canvas/tabletcanvas.h"
+#include "expectedview.h"
+#include "showncanvas.h"
 
 #include <QPainter>
 #include <QTest>
@@ -38,16 +40,13 @@ QRgb windowText(const QWidget &widget)
     return widget.palette().color(QPalette::WindowText).rgb();
 }
 
-// A canvas whose layers carry a pattern in which neighbouring pixels differ,
-// smaller than the view so that the background shows right and below them.
-// The canvas is shown first, so that no pending resize grows the layers later.
-// The ring is moved out of sight. Null if the canvas could not be shown.
+// A canvas on screen whose layers carry a pattern in which neighbouring pixels
+// differ, smaller than the view so that the background shows right and below
+// them. Null if the canvas could not be shown.
 std::unique_ptr<TabletCanvas> patternedCanvas()
 {
-    auto canvas = std::make_unique<TabletCanvas>();
-    canvas->resize(FixtureViewSize);
-    canvas->show();
-    if (!QTest::qWaitForWindowExposed(canvas.get()) || canvas->size() != FixtureViewSize)
+    auto canvas = shownCanvas(FixtureViewSize);
+    if (!canvas)
         return nullptr;
     for (int i = 0; i < canvas->layers.size(); ++i) {
         QImage layer(FixtureLayerSize, TabletCanvas::LayerFormat);
@@ -65,30 +64,7 @@ std::unique_ptr<TabletCanvas> patternedCanvas()
         canvas->layers[i] = layer;
     }
     canvas->currentLayer = &canvas->layers[canvas->currentLayerIndex];
-    canvas->ringPos = QPoint(-100, -100);
     return canvas;
-}
-
-// What the view must show at zoom z and pan offset: view point v shows layer
-// point v / z + pan, layers composited bottom up, background beyond them.
-QImage expectedView(const TabletCanvas &canvas, int z, QPoint pan)
-{
-    QImage composite = canvas.layers[0].convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    QPainter painter(&composite);
-    for (int i = 1; i < canvas.layers.size(); ++i)
-        painter.drawImage(0, 0, canvas.layers[i]);
-    painter.end();
-
-    QImage view(canvas.size(), QImage::Format_RGB32);
-    for (int y = 0; y < view.height(); ++y) {
-        for (int x = 0; x < view.width(); ++x) {
-            const QPoint source(x / z + pan.x(), y / z + pan.y());
-            view.setPixel(x, y,
-                          composite.rect().contains(source) ? composite.pixel(source)
-                                                            : background(canvas));
-        }
-    }
-    return view;
 }
 
 } // namespace
@@ -217,7 +193,7 @@ void TestTabletCanvas::display()
     canvas->panOffset = pan;
 
     const QImage full = grabImage(*canvas);
-    QCOMPARE(full, expectedView(*canvas, zoom, pan));
+    QCOMPARE(full, expectedView(*canvas).convertToFormat(QImage::Format_RGB32));
 
     QImage partial(canvas->size(), QImage::Format_RGB32);
     partial.fill(Sentinel);

@@ -1,4 +1,5 @@
 #include "canvas/tabletcanvas.h"
+#include "modaldialogdriver.h"
 #include "ui/mainwindow.h"
 
 #include <QApplication>
@@ -57,94 +58,29 @@ struct Prompt
     QWidget *parent = nullptr;
 };
 
-// Answers the modal integer prompts a click opens, one after the other: a value
-// is typed into the prompt's spin box and accepted, nullopt cancels. Each answer
-// is given from a zero timer that fires inside the prompt's own event loop; the
-// next one is scheduled once the prompt is destroyed, that is after its exec()
-// has returned. A watchdog closes any modal widget left open, so a prompt that
-// is not found fails the test within seconds instead of hanging it.
-class PromptDriver : public QObject
+// Answers one modal integer prompt: a value is typed into its spin box and
+// accepted, nullopt cancels. What the prompt showed is appended to seen.
+ModalDialogDriver::Handler answerPrompt(std::optional<int> answer, QList<Prompt> *seen)
 {
-public:
-    explicit PromptDriver(QList<std::optional<int>> answers) : answers(std::move(answers))
-    {
-        watchdog.setInterval(8000);
-        connect(&watchdog, &QTimer::timeout, this, [this] {
-            timedOut = true;
-            finished = true;
-            if (QWidget *modal = QApplication::activeModalWidget())
-                modal->close();
-        });
-    }
-
-    void start()
-    {
-        watchdog.start();
-        QTimer::singleShot(0, this, &PromptDriver::step);
-    }
-
-    QList<Prompt> prompts;
-    int unexpected = 0; // modal widgets that opened after the last expected prompt
-    bool timedOut = false;
-    bool finished = false;
-
-private:
-    void step()
-    {
-        if (finished)
-            return;
-        if (answers.isEmpty()) {
-            // The zero timer fires inside the next modal loop if the click opened
-            // one more prompt, otherwise in the test's own wait.
-            if (QWidget *extra = QApplication::activeModalWidget()) {
-                ++unexpected;
-                connect(extra, &QObject::destroyed, this,
-                        [this] { QTimer::singleShot(0, this, &PromptDriver::step); });
-                extra->close();
-                return;
-            }
-            watchdog.stop();
-            finished = true;
-            return;
-        }
-
-        QPointer<QInputDialog> dialog;
-        if (!QTest::qWaitFor(
-                    [&] {
-                        dialog = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
-                        return dialog && dialog->isVisible();
-                    },
-                    4000)) {
-            timedOut = true;
-            finished = true;
-            return;
-        }
-        prompts.append({dialog->windowTitle(), dialog->labelText(), dialog->intValue(),
-                        dialog->intMinimum(), dialog->intMaximum(), dialog->intStep(),
-                        dialog->parentWidget()});
-
-        connect(dialog, &QObject::destroyed, this,
-                [this] { QTimer::singleShot(0, this, &PromptDriver::step); });
-        const std::optional<int> answer = answers.takeFirst();
-        auto *buttons = dialog->findChild<QDialogButtonBox *>();
-        if (!buttons) {
-            timedOut = true;
-            dialog->reject();
-            return;
-        }
+    return [answer, seen](QDialog *dialog) {
+        auto *prompt = qobject_cast<QInputDialog *>(dialog);
+        auto *buttons = prompt ? prompt->findChild<QDialogButtonBox *>() : nullptr;
+        auto *spinBox = prompt ? prompt->findChild<QSpinBox *>() : nullptr;
+        if (!buttons || !spinBox)
+            return false;
+        seen->append({prompt->windowTitle(), prompt->labelText(), prompt->intValue(),
+                      prompt->intMinimum(), prompt->intMaximum(), prompt->intStep(),
+                      prompt->parentWidget()});
         if (answer) {
-            auto *spinBox = dialog->findChild<QSpinBox *>();
             spinBox->selectAll();
             QTest::keyClicks(spinBox, QString::number(*answer));
             buttons->button(QDialogButtonBox::Ok)->click();
         } else {
             buttons->button(QDialogButtonBox::Cancel)->click();
         }
-    }
-
-    QList<std::optional<int>> answers;
-    QTimer watchdog;
-};
+        return true;
+    };
+}
 
 } // namespace
 
@@ -185,13 +121,18 @@ private:
     // Drags the mouse over the canvas, given in canvas coordinates.
     void stroke(const QPoint &from, const QPoint &to);
     QRgb shownAt(const QPoint &point) const;
+    // Clicks the button, answering the integer prompts it opens in turn, and
+    // returns what they showed; any other dialog fails the test.
+    QList<Prompt> clickAnswering(QPushButton *button, const QList<std::optional<int>> &answers);
 
+    ModalDialogDriver driver;
     std::unique_ptr<MainWindow> window;
     TabletCanvas *canvas = nullptr;
 };
 
 void TestToolPanel::init()
 {
+    driver.reset();
     canvas = new TabletCanvas;
     window = std::make_unique<MainWindow>(canvas);
     // Large enough for the panel, whatever size the platform maximizes to.
@@ -205,6 +146,7 @@ void TestToolPanel::cleanup()
 {
     window.reset();
     canvas = nullptr;
+    QVERIFY2(driver.problems.isEmpty(), qPrintable(driver.problems.join(QLatin1Char('\n'))));
 }
 
 QList<QPushButton *> TestToolPanel::panelMembers() const
@@ -254,6 +196,21 @@ void TestToolPanel::stroke(const QPoint &from, const QPoint &to)
 QRgb TestToolPanel::shownAt(const QPoint &point) const
 {
     return canvas->grab().toImage().pixel(point);
+}
+
+QList<Prompt> TestToolPanel::clickAnswering(QPushButton *button,
+                                            const QList<std::optional<int>> &answers)
+{
+    QList<Prompt> seen;
+    for (const std::optional<int> &answer : answers)
+        driver.expect(answerPrompt(answer, &seen));
+    click(button);
+    if (!QTest::qWaitFor([&] { return driver.allHandled() && !QApplication::activeModalWidget(); },
+                         10000))
+        driver.problems << QStringLiteral("%1 of %2 prompts did not open")
+                                   .arg(answers.size() - seen.size())
+                                   .arg(answers.size());
+    return seen;
 }
 
 // Canvas settings a panel click may change, by name.
@@ -359,13 +316,10 @@ void TestToolPanel::panel()
         QVERIFY2(expected.contains(it.key()), qPrintable(it.key()));
         expected[it.key()] = it.value();
     }
-    PromptDriver driver(QList<std::optional<int>>(prompts, std::nullopt));
-    driver.start();
-    click(button);
-    QVERIFY(QTest::qWaitFor([&] { return driver.finished; }, 10000));
-    QVERIFY(!driver.timedOut);
-    QCOMPARE(driver.prompts.size(), prompts);
-    QCOMPARE(driver.unexpected, 0);
+    const QList<Prompt> seen
+            = clickAnswering(button, QList<std::optional<int>>(prompts, std::nullopt));
+    QVERIFY2(driver.problems.isEmpty(), qPrintable(driver.problems.join(QLatin1Char('\n'))));
+    QCOMPARE(seen.size(), prompts);
     QCOMPARE(settings(*canvas), expected);
 }
 
@@ -587,24 +541,21 @@ void TestToolPanel::freeValues()
     otherMinimum = 6;
     otherDivisor = 7;
 
-    PromptDriver driver({first, second});
-    driver.start();
-    click(buttonByCaption("Set...", occurrence));
-    QVERIFY(QTest::qWaitFor([&] { return driver.finished; }, 10000));
-    QVERIFY(!driver.timedOut);
-    QCOMPARE(driver.unexpected, 0);
-    QCOMPARE(driver.prompts.size(), 2);
+    const QList<Prompt> seen
+            = clickAnswering(buttonByCaption("Set...", occurrence), {first, second});
+    QVERIFY2(driver.problems.isEmpty(), qPrintable(driver.problems.join(QLatin1Char('\n'))));
+    QCOMPARE(seen.size(), 2);
 
-    const Prompt &p1 = driver.prompts[0];
+    const Prompt &p1 = seen[0];
     QCOMPARE(p1.title, width ? QString("Min width") : QString("Min opacity"));
     QCOMPARE(p1.label, width ? QString("min width:") : QString("min opacity:"));
     QCOMPARE(p1.value, 4);
-    const Prompt &p2 = driver.prompts[1];
+    const Prompt &p2 = seen[1];
     QCOMPARE(p2.title, QString("Coof of reduction of preassure"));
     QCOMPARE(p2.label, QString("coof:"));
     // The second prompt opens on the divisor, not on the first answer.
     QCOMPARE(p2.value, 33);
-    for (const Prompt &p : driver.prompts) {
+    for (const Prompt &p : seen) {
         QCOMPARE(p.minimum, 0);
         QCOMPARE(p.maximum, 255);
         QCOMPARE(p.step, 1);
