@@ -7,6 +7,8 @@ PACKAGES=(
     # build
     build-essential cmake make pkg-config
     qt6-base-dev qt6-base-private-dev qt6-qpa-plugins libgl-dev
+    # OpenRaster files are zip archives
+    libzip-dev
     # tests, end-to-end tests and screenshots
     xvfb xdotool x11-utils imagemagick fonts-dejavu-core xauth openbox
     # benchmarks

@@ -1,0 +1,37 @@
+#ifndef FILESAVETARGET_H
+#define FILESAVETARGET_H
+
+#include <QCoreApplication>
+#include <QString>
+
+class QSaveFile;
+
+// Writes a file completely or not at all: the bytes go to a temporary file
+// beside the target, which replaces the target only once everything is
+// written. Failures come with a reason a user can act on.
+class FileSaveTarget
+{
+    Q_DECLARE_TR_FUNCTIONS(FileSaveTarget)
+
+public:
+    explicit FileSaveTarget(const QString &fileName);
+
+    // Opens file on the target; false, with errorString(), where the target
+    // cannot be written at all.
+    bool open(QSaveFile &file);
+    // Commits what was written to file; false, with errorString(), and the
+    // target unchanged where that failed.
+    bool commit(QSaveFile &file);
+    // open(), the bytes, commit().
+    bool write(const QByteArray &bytes);
+
+    QString errorString() const { return error; }
+
+private:
+    QString reasonFor(const QSaveFile &file) const;
+
+    QString fileName;
+    QString error;
+};
+
+#endif // FILESAVETARGET_H

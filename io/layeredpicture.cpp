@@ -1,0 +1,31 @@
+#include "io/layeredpicture.h"
+
+#include <QPainter>
+
+LayeredPicture::LayeredPicture(const QList<QImage> &images, const QList<qint32> &opacities)
+{
+    for (int i = 0; i < images.size(); ++i)
+        layers.append({images.at(i), opacities.value(i) >= 0});
+}
+
+QSize LayeredPicture::size() const
+{
+    QSize size(0, 0);
+    for (const Layer &layer : layers)
+        size = size.expandedTo(layer.image.size());
+    return size;
+}
+
+QImage LayeredPicture::flattened(const QColor &background) const
+{
+    QImage result(size(), Format);
+    if (result.isNull())
+        return result;
+    result.fill(background);
+    QPainter painter(&result);
+    for (const Layer &layer : layers) {
+        if (layer.visible)
+            painter.drawImage(0, 0, layer.image);
+    }
+    return result;
+}

@@ -1,0 +1,525 @@
+// OpenRaster files: Nibora's own pictures come back pixel for pixel, files
+// written to the format's description by other programs show as their writer
+// would, and damaged or hostile files are refused with their reason.
+
+#include "io/openrasterreader.h"
+#include "io/openrasterwriter.h"
+#include "io/ziparchivereader.h"
+#include "io/ziparchivewriter.h"
+
+#include "imagediff.h"
+#include "noiselayer.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QTemporaryDir>
+#include <QXmlStreamReader>
+#include <QtEndian>
+#include <QtTest>
+
+namespace {
+
+using Entries = QList<QPair<QString, QByteArray>>;
+
+QByteArray png(const QImage &image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter(&buffer, "png").write(image);
+    return bytes;
+}
+
+QImage solid(const QSize &size, const QColor &color, QImage::Format format = QImage::Format_ARGB32)
+{
+    QImage image(size, format);
+    image.fill(color);
+    return image;
+}
+
+// An OpenRaster archive as another program would write it.
+QByteArray oraFile(const QByteArray &stackXml, const Entries &entries, bool withMimetype = true)
+{
+    ZipArchiveWriter zip;
+    if (withMimetype)
+        zip.add("mimetype", "image/openraster", ZipArchiveWriter::Stored);
+    if (!stackXml.isNull())
+        zip.add("stack.xml", stackXml, ZipArchiveWriter::Deflated);
+    for (const auto &entry : entries)
+        zip.add(entry.first, entry.second, ZipArchiveWriter::Deflated);
+    QByteArray bytes;
+    if (!zip.finish(&bytes))
+        qFatal("cannot build a test archive: %s", qPrintable(zip.errorString()));
+    return bytes;
+}
+
+QByteArray stack(int width, int height, const QByteArray &content)
+{
+    return "<?xml version='1.0' encoding='UTF-8'?>\n<image version='0.0.5' w='"
+            + QByteArray::number(width) + "' h='" + QByteArray::number(height) + "'><stack>"
+            + content + "</stack></image>\n";
+}
+
+// The premultiplied pixel of a colour, as the layers hold it.
+QRgb premultiplied(const QColor &color)
+{
+    return qPremultiply(color.rgba());
+}
+
+// The largest difference of one channel between two pixels.
+int channelDistance(QRgb a, QRgb b)
+{
+    return qMax(qMax(qAbs(qRed(a) - qRed(b)), qAbs(qGreen(a) - qGreen(b))),
+                qMax(qAbs(qBlue(a) - qBlue(b)), qAbs(qAlpha(a) - qAlpha(b))));
+}
+
+// A pixel expected at a point of one layer, or of the flattened picture (layer -1).
+struct Probe
+{
+    int layer;
+    QPoint point;
+    QColor color;
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(Entries)
+Q_DECLARE_METATYPE(QList<Probe>)
+
+class TestOpenRaster : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void roundTripKeepsEveryLayerAndVisibility();
+    void writtenArchiveFollowsTheFormat();
+    void failedWriteKeepsExistingFile();
+    void readsFeaturesOfOtherWriters_data();
+    void readsFeaturesOfOtherWriters();
+    void refusesBadFiles_data();
+    void refusesBadFiles();
+
+private:
+    QTemporaryDir dir;
+    LayeredPicture sample;
+};
+
+void TestOpenRaster::initTestCase()
+{
+    QVERIFY(dir.isValid());
+    // Noise over the whole alpha range in every layer, the bottom opaque, two
+    // hidden, one layer smaller than the others.
+    const QSize size(67, 41);
+    for (int i = 0; i < 5; ++i) {
+        QImage image = noiseLayer(i == 3 ? QSize(30, 20) : size, 17 + i);
+        if (i == 0)
+            image = image.convertToFormat(QImage::Format_RGB32)
+                            .convertToFormat(LayeredPicture::Format);
+        sample.layers.append({image, i != 2 && i != 4});
+    }
+}
+
+void TestOpenRaster::roundTripKeepsEveryLayerAndVisibility()
+{
+    const QString file = dir.filePath("round.ora");
+    OpenRasterWriter writer;
+    QVERIFY2(writer.write(sample, file), qPrintable(writer.errorString()));
+
+    OpenRasterReader reader;
+    QVERIFY2(reader.read(file), qPrintable(reader.errorString()));
+    const LayeredPicture &read = reader.picture();
+    QCOMPARE(read.layers.size(), 5);
+    QVERIFY(reader.notices().isEmpty());
+    for (int i = 0; i < 5; ++i) {
+        const QImage &original = sample.layers[i].image;
+        const QImage &back = read.layers[i].image;
+        QCOMPARE(back.format(), LayeredPicture::Format);
+        // Every layer comes back at the picture's size, the original in its corner.
+        QCOMPARE(back.size(), sample.size());
+        const QString difference = firstDifference(back, original, original.rect());
+        QVERIFY2(difference.isEmpty(), qPrintable(QString("layer %1 %2").arg(i).arg(difference)));
+        for (int y = 0; y < back.height(); ++y)
+            for (int x = original.width(); x < back.width(); ++x)
+                QCOMPARE(back.pixel(x, y), 0u);
+        QCOMPARE(read.layers[i].visible, sample.layers[i].visible);
+    }
+}
+
+void TestOpenRaster::writtenArchiveFollowsTheFormat()
+{
+    QByteArray bytes;
+    OpenRasterWriter writer;
+    QVERIFY(writer.encode(sample, &bytes));
+
+    // "mimetype" first, stored, with no extra field: its content at byte 38.
+    QCOMPARE(bytes.left(4), QByteArray("PK\x03\x04"));
+    QCOMPARE(qFromLittleEndian<quint16>(bytes.constData() + 8), quint16(0)); // stored
+    QCOMPARE(qFromLittleEndian<quint16>(bytes.constData() + 26), quint16(8));
+    QCOMPARE(qFromLittleEndian<quint16>(bytes.constData() + 28), quint16(0));
+    QCOMPARE(bytes.mid(30, 8), QByteArray("mimetype"));
+    QCOMPARE(bytes.mid(38, 16), QByteArray("image/openraster"));
+
+    ZipArchiveReader zip;
+    QVERIFY(zip.open(bytes));
+    QByteArray xml;
+    QVERIFY(zip.read("stack.xml", 1 << 20, &xml));
+    QXmlStreamReader stack(xml);
+    QStringList names, sources, visibility;
+    while (stack.readNextStartElement()) {
+        if (stack.name() == QLatin1String("image")) {
+            QCOMPARE(stack.attributes().value("w").toInt(), 67);
+            QCOMPARE(stack.attributes().value("h").toInt(), 41);
+            QCOMPARE(stack.attributes().value("version"), QLatin1String("0.0.5"));
+        } else if (stack.name() == QLatin1String("layer")) {
+            names << stack.attributes().value("name").toString();
+            sources << stack.attributes().value("src").toString();
+            visibility << stack.attributes().value("visibility").toString();
+            stack.skipCurrentElement();
+        }
+    }
+    QVERIFY(!stack.hasError());
+    QCOMPARE(names, QStringList({"L5", "L4", "L3", "L2", "L1"}));
+    QCOMPARE(visibility, QStringList({"hidden", "visible", "hidden", "visible", "visible"}));
+    for (const QString &source : sources) {
+        QByteArray layer;
+        QVERIFY2(zip.read(source, 1 << 24, &layer), qPrintable(source));
+        QVERIFY(QImage::fromData(layer, "png").size().isValid());
+    }
+
+    // The merged image is the visible layers over each other, the thumbnail
+    // the same at most 256 pixels a side.
+    QByteArray merged, thumbnail;
+    QVERIFY(zip.read("mergedimage.png", 1 << 24, &merged));
+    QVERIFY(zip.read("Thumbnails/thumbnail.png", 1 << 24, &thumbnail));
+    const QImage mergedImage
+            = QImage::fromData(merged, "png").convertToFormat(QImage::Format_RGB32);
+    QImage expected = sample.layers[0].image.convertToFormat(QImage::Format_RGB32);
+    {
+        QPainter painter(&expected);
+        painter.drawImage(0, 0, sample.layers[1].image);
+        painter.drawImage(0, 0, sample.layers[3].image);
+    }
+    QCOMPARE(firstDifference(mergedImage, expected), QString());
+    QCOMPARE(QImage::fromData(thumbnail, "png").size(), QSize(67, 41));
+
+    LayeredPicture large;
+    large.layers.append({solid({1000, 300}, Qt::white, LayeredPicture::Format), true});
+    QVERIFY(writer.encode(large, &bytes));
+    QVERIFY(zip.open(bytes));
+    QVERIFY(zip.read("Thumbnails/thumbnail.png", 1 << 24, &thumbnail));
+    QCOMPARE(QImage::fromData(thumbnail, "png").size(), QSize(256, 76));
+}
+
+void TestOpenRaster::failedWriteKeepsExistingFile()
+{
+    const QString file = dir.filePath("kept.ora");
+    QFile existing(file);
+    QVERIFY(existing.open(QIODevice::WriteOnly));
+    existing.write("earlier work");
+    existing.close();
+
+    OpenRasterWriter writer;
+    QVERIFY(!writer.write(LayeredPicture(), file));
+    QVERIFY(writer.errorString().contains("empty"));
+    QVERIFY(!writer.write(sample, dir.filePath("no/such/folder/x.ora")));
+    QVERIFY2(writer.errorString().contains("does not exist"), qPrintable(writer.errorString()));
+
+    QVERIFY(existing.open(QIODevice::ReadOnly));
+    QCOMPARE(existing.readAll(), QByteArray("earlier work"));
+    QCOMPARE(QDir(dir.path()).entryList({"kept.ora*"}, QDir::Files), QStringList("kept.ora"));
+}
+
+void TestOpenRaster::readsFeaturesOfOtherWriters_data()
+{
+    QTest::addColumn<QByteArray>("stackXml");
+    QTest::addColumn<Entries>("entries");
+    QTest::addColumn<QList<bool>>("visible");
+    QTest::addColumn<QList<Probe>>("probes");
+    QTest::addColumn<int>("notices");
+
+    const QSize size(8, 6);
+    const QByteArray white = png(solid(size, Qt::white));
+    const QByteArray red = png(solid({2, 2}, Qt::red));
+    const QList<bool> allShown(5, true);
+
+    QTest::newRow("one layer, the rest empty")
+            << stack(8, 6, "<layer name='paper' src='data/a.png'/>")
+            << Entries{{"data/a.png", white}} << allShown
+            << QList<Probe>{{0, {7, 5}, Qt::white},
+                            {1, {7, 5}, Qt::transparent},
+                            {4, {0, 0}, Qt::transparent},
+                            {-1, {3, 3}, Qt::white}}
+            << 0;
+    QTest::newRow("offsets, negative ones too, cut at the edge")
+            << stack(8, 6,
+                     "<layer src='data/r.png' x='5' y='1'/>"
+                     "<layer src='data/r.png' x='-1' y='-1'/>"
+                     "<layer src='data/w.png'/>")
+            << Entries{{"data/w.png", white}, {"data/r.png", red}} << allShown
+            << QList<Probe>{{1, {0, 0}, Qt::red},         {1, {1, 1}, Qt::transparent},
+                            {2, {5, 1}, Qt::red},         {2, {6, 2}, Qt::red},
+                            {2, {4, 1}, Qt::transparent}, {2, {7, 1}, Qt::transparent},
+                            {-1, {6, 2}, Qt::red},        {-1, {0, 0}, Qt::red}}
+            << 0;
+    QTest::newRow("opacity baked into the pixels")
+            << stack(8, 6, "<layer src='data/r.png' opacity='0.5'/><layer src='data/w.png'/>")
+            << Entries{{"data/w.png", white}, {"data/r.png", red}} << allShown
+            << QList<Probe>{{1, {0, 0}, QColor(255, 0, 0, 128)}, {-1, {1, 1}, QColor(255, 127, 127)}}
+            << 0;
+    QTest::newRow("hidden layer stays hidden with its content")
+            << stack(8, 6, "<layer src='data/r.png' visibility='hidden'/><layer src='data/w.png'/>")
+            << Entries{{"data/w.png", white}, {"data/r.png", red}}
+            << QList<bool>{true, false, true, true, true}
+            << QList<Probe>{{1, {0, 0}, Qt::red}, {-1, {0, 0}, Qt::white}} << 0;
+    QTest::newRow("nested stack flattened into one layer with its opacity")
+            << stack(8, 6,
+                     "<stack opacity='0.5' x='2' y='2'>"
+                     "<layer src='data/b.png' x='1'/><layer src='data/r.png'/></stack>"
+                     "<layer src='data/w.png'/>")
+            << Entries{{"data/w.png", white},
+                       {"data/r.png", red},
+                       {"data/b.png", png(solid({2, 2}, Qt::blue))}}
+            << allShown
+            << QList<Probe>{{1, {2, 2}, QColor(255, 0, 0, 128)},
+                            {1, {3, 3}, QColor(0, 0, 255, 128)},
+                            {1, {4, 2}, QColor(0, 0, 255, 128)},
+                            {1, {1, 1}, Qt::transparent},
+                            {2, {0, 0}, Qt::transparent}}
+            << 0;
+    QTest::newRow("multiply composed with the layer below")
+            << stack(8, 6,
+                     "<layer src='data/g.png' composite-op='svg:multiply'/>"
+                     "<layer src='data/y.png'/>")
+            << Entries{{"data/y.png", png(solid(size, QColor(200, 100, 50)))},
+                       {"data/g.png", png(solid({2, 2}, QColor(100, 200, 250)))}}
+            << allShown
+            << QList<Probe>{{0, {0, 0}, QColor(78, 78, 49)},
+                            {0, {5, 5}, QColor(200, 100, 50)},
+                            {1, {0, 0}, Qt::transparent}}
+            << 1;
+    QTest::newRow("screen and difference")
+            << stack(8, 6,
+                     "<layer src='data/d.png' composite-op='svg:difference' x='1'/>"
+                     "<layer src='data/g.png' composite-op='svg:screen'/>"
+                     "<layer src='data/y.png'/>")
+            << Entries{{"data/y.png", png(solid(size, QColor(200, 100, 50)))},
+                       {"data/g.png", png(solid({2, 2}, QColor(100, 200, 250)))},
+                       {"data/d.png", png(solid({2, 2}, QColor(255, 255, 255)))}}
+            << allShown
+            // screen: 255 - (255 - a)(255 - b) / 255
+            << QList<Probe>{{0, {0, 0}, QColor(222, 222, 251)},
+                            {0, {1, 1}, QColor(33, 33, 4)},
+                            {0, {2, 1}, QColor(55, 155, 205)}}
+            << 1;
+    QTest::newRow("unknown blend mode as source-over, on a layer of its own")
+            << stack(8, 6,
+                     "<layer src='data/r.png' composite-op='krita:dissolve'/>"
+                     "<layer src='data/w.png'/>")
+            << Entries{{"data/w.png", white}, {"data/r.png", red}} << allShown
+            << QList<Probe>{{1, {0, 0}, Qt::red}, {-1, {1, 1}, Qt::red}} << 0;
+    QTest::newRow("layer larger than the picture")
+            << stack(4, 3, "<layer src='data/w.png' x='-2'/>")
+            << Entries{{"data/w.png", png(solid({20, 20}, Qt::green))}} << allShown
+            << QList<Probe>{{0, {0, 0}, Qt::green}, {0, {3, 2}, Qt::green}} << 0;
+    QTest::newRow("16-bit layer") << stack(8, 6, "<layer src='data/deep.png'/>")
+                                  << Entries{{"data/deep.png",
+                                              png(solid(size,
+                                                        QColor::fromRgba64(65535, 32896, 0, 65535),
+                                                        QImage::Format_RGBA64))}}
+                                  << allShown << QList<Probe>{{0, {4, 4}, QColor(255, 128, 0)}}
+                                  << 0;
+    QTest::newRow("seven layers: the top three merged into L5")
+            << stack(8, 6,
+                     "<layer src='data/6.png' x='6'/>"
+                     "<layer src='data/5.png' x='5' visibility='hidden'/>"
+                     "<layer src='data/4.png' x='4'/>"
+                     "<layer src='data/3.png' x='3'/>"
+                     "<layer src='data/2.png' x='2'/>"
+                     "<layer src='data/1.png' x='1'/>"
+                     "<layer src='data/0.png'/>")
+            << Entries{{"data/0.png", white},
+                       {"data/1.png", red},
+                       {"data/2.png", red},
+                       {"data/3.png", red},
+                       {"data/4.png", png(solid({1, 1}, Qt::blue))},
+                       {"data/5.png", png(solid({1, 1}, Qt::blue))},
+                       {"data/6.png", png(solid({1, 1}, Qt::blue))}}
+            << allShown << QList<Probe>{{1, {1, 0}, Qt::red},         {3, {3, 0}, Qt::red},
+                                        {3, {5, 0}, Qt::transparent}, {4, {4, 0}, Qt::blue},
+                                        {4, {5, 0}, Qt::transparent}, {4, {6, 0}, Qt::blue},
+                                        {-1, {6, 0}, Qt::blue}}
+            << 1;
+    QTest::newRow("no mimetype entry, unknown elements skipped")
+            << stack(8, 6, "<text>caption</text><layer src='data/w.png'><filter/></layer>")
+            << Entries{{"data/w.png", white}} << allShown << QList<Probe>{{0, {0, 0}, Qt::white}}
+            << 0;
+}
+
+void TestOpenRaster::readsFeaturesOfOtherWriters()
+{
+    QFETCH(QByteArray, stackXml);
+    QFETCH(Entries, entries);
+    QFETCH(QList<bool>, visible);
+    QFETCH(QList<Probe>, probes);
+    QFETCH(int, notices);
+
+    OpenRasterReader reader;
+    const bool withMimetype = !QByteArray(QTest::currentDataTag()).startsWith("no mimetype");
+    QVERIFY2(reader.read(oraFile(stackXml, entries, withMimetype)),
+             qPrintable(reader.errorString()));
+    const LayeredPicture &picture = reader.picture();
+    QCOMPARE(picture.layers.size(), 5);
+    QXmlStreamReader xml(stackXml);
+    xml.readNextStartElement();
+    const QSize size(xml.attributes().value("w").toInt(), xml.attributes().value("h").toInt());
+    QList<bool> shown;
+    for (const LayeredPicture::Layer &layer : picture.layers) {
+        QCOMPARE(layer.image.size(), size);
+        QCOMPARE(layer.image.format(), LayeredPicture::Format);
+        shown << layer.visible;
+    }
+    QCOMPARE(shown, visible);
+    QCOMPARE(reader.notices().size(), notices);
+
+    const QImage flat = picture.flattened();
+    for (const Probe &probe : probes) {
+        const QImage &image = probe.layer < 0 ? flat : picture.layers[probe.layer].image;
+        const QRgb actual = reinterpret_cast<const QRgb *>(
+                image.constScanLine(probe.point.y()))[probe.point.x()];
+        const QRgb expected = premultiplied(probe.color);
+        // Blending rounds differently from the formulas by one step at most.
+        QVERIFY2(channelDistance(actual, expected) <= 1,
+                 qPrintable(QString("layer %1 at (%2, %3): %4, expected %5")
+                                    .arg(probe.layer)
+                                    .arg(probe.point.x())
+                                    .arg(probe.point.y())
+                                    .arg(actual, 8, 16, QChar('0'))
+                                    .arg(expected, 8, 16, QChar('0'))));
+    }
+}
+
+void TestOpenRaster::refusesBadFiles_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("reason");
+
+    const QByteArray white = png(solid({8, 6}, Qt::white));
+    const QByteArray oneLayer = stack(8, 6, "<layer src='data/w.png'/>");
+    const Entries whiteEntry{{"data/w.png", white}};
+
+    QTest::newRow("zero bytes") << QByteArray() << "empty";
+    QTest::newRow("not a zip") << QByteArray("These are notes, not a picture.\n")
+                               << "not a zip archive";
+    const QByteArray good = oraFile(oneLayer, whiteEntry);
+    QTest::newRow("truncated") << good.left(good.size() - 30) << "damaged or truncated";
+    QTest::newRow("no stack.xml") << oraFile(QByteArray(), whiteEntry) << "stack.xml is missing";
+    QTest::newRow("other mimetype") << [&] {
+        ZipArchiveWriter zip;
+        zip.add("mimetype", "application/vnd.oasis.opendocument.text", ZipArchiveWriter::Stored);
+        zip.add("stack.xml", oneLayer, ZipArchiveWriter::Deflated);
+        QByteArray bytes;
+        zip.finish(&bytes);
+        return bytes;
+    }() << "mimetype";
+    QTest::newRow("malformed XML")
+            << oraFile("<image w='8' h='6'><stack><layer src='data/w.png'></stack>", whiteEntry)
+            << "malformed";
+    QTest::newRow("entity expansion")
+            << oraFile("<?xml version='1.0'?><!DOCTYPE image [<!ENTITY a 'aaaaaaaaaa'>"
+                       "<!ENTITY b '&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;'>"
+                       "<!ENTITY c '&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;'>]>"
+                       "<image w='8' h='6'><stack><layer name='&c;' src='data/w.png'/></stack>"
+                       "</image>",
+                       whiteEntry)
+            << "document type";
+    QTest::newRow("entity without a declaration")
+            << oraFile(stack(8, 6, "<layer name='&secret;' src='data/w.png'/>"), whiteEntry)
+            << "malformed";
+    QTest::newRow("src climbing out")
+            << oraFile(stack(8, 6, "<layer src='data/../../etc/passwd'/>"), whiteEntry)
+            << "outside the file";
+    QTest::newRow("absolute src") << oraFile(stack(8, 6, "<layer src='/etc/passwd'/>"), whiteEntry)
+                                  << "outside the file";
+    QTest::newRow("missing layer file")
+            << oraFile(stack(8, 6, "<layer name='ink' src='data/ink.png'/>"), whiteEntry)
+            << "layer \u201cink\u201d is missing";
+    QTest::newRow("layer that is no PNG")
+            << oraFile(stack(8, 6, "<layer src='data/w.png'/>"), {{"data/w.png", "GIF89a"}})
+            << "not a PNG";
+    // 20000 x 20000 one-bit pixels: a PNG of some 60 KiB, 1.6 GB as a layer.
+    QImage mono(20000, 20000, QImage::Format_Mono);
+    mono.fill(0);
+    QTest::newRow("layer PNG beyond the reader's limit")
+            << oraFile(stack(8, 6, "<layer src='data/w.png'/>"), {{"data/w.png", png(mono)}})
+            << "too large: 20000 x 20000";
+    // 300 MiB of zeros deflate to some 300 KiB.
+    QTest::newRow("zip bomb") << oraFile(oneLayer, {{"data/w.png", QByteArray(300 << 20, '\0')}})
+                              << "too large (314572800 bytes";
+    QTest::newRow("picture of 200000 x 200000")
+            << oraFile(stack(200000, 200000, "<layer src='data/w.png'/>"), whiteEntry)
+            << "too large: 200000 x 200000";
+    QTest::newRow("picture beyond the memory bound")
+            << oraFile(stack(30000, 30000, "<layer src='data/w.png'/>"), whiteEntry)
+            << "too large: 30000 x 30000 pixels, Nibora reads at most";
+    QTest::newRow("no picture size") << oraFile(stack(0, 6, ""), whiteEntry) << "no valid";
+    QByteArray manyLayers;
+    for (int i = 0; i < 10000; ++i)
+        manyLayers += "<layer src='data/w.png'/>";
+    QTest::newRow("ten thousand layers")
+            << oraFile(stack(8, 6, manyLayers), whiteEntry) << "more than 1000 layers";
+    QTest::newRow("stacks nested too deep") << oraFile(
+            stack(8, 6, QByteArray("<stack>").repeated(40) + QByteArray("</stack>").repeated(40)),
+            whiteEntry) << "nested more than";
+    QTest::newRow("layer at a huge offset")
+            << oraFile(stack(8, 6, "<layer src='data/w.png' x='2147483647' y='0'/>"), whiteEntry)
+            << "beyond the limit";
+    QTest::newRow("offsets adding up to a huge one") << oraFile(
+            stack(8, 6, "<stack x='1000000'><layer src='data/w.png' x='1000000'/></stack>"),
+            whiteEntry) << "beyond the limit";
+    QTest::newRow("offset not a number")
+            << oraFile(stack(8, 6, "<layer src='data/w.png' x='nan'/>"), whiteEntry)
+            << "beyond the limit";
+
+    // An entry whose directory understates its size: the data goes on past it.
+    QByteArray lying = oraFile(oneLayer, whiteEntry, false);
+    int lied = 0;
+    for (const QByteArray &signature : {QByteArray("PK\x03\x04"), QByteArray("PK\x01\x02")}) {
+        const int sizeAt = signature == "PK\x03\x04" ? 22 : 24;
+        const int nameAt = signature == "PK\x03\x04" ? 30 : 46;
+        for (int at = lying.indexOf(signature); at >= 0; at = lying.indexOf(signature, at + 4)) {
+            if (lying.mid(at + nameAt, 9) == "stack.xml") {
+                qToLittleEndian<quint32>(10, lying.data() + at + sizeAt);
+                ++lied;
+            }
+        }
+    }
+    QVERIFY(lied == 2);
+    QTest::newRow("entry longer than its directory says") << lying << "damaged";
+}
+
+void TestOpenRaster::refusesBadFiles()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, reason);
+
+    OpenRasterReader reader;
+    QVERIFY(!reader.read(bytes));
+    QVERIFY2(reader.errorString().contains(reason), qPrintable(reader.errorString()));
+    QVERIFY(reader.picture().layers.isEmpty());
+
+    // From a file, the same.
+    const QString file = dir.filePath("bad.ora");
+    QFile out(file);
+    QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    out.write(bytes);
+    out.close();
+    QVERIFY(!reader.read(file));
+    QVERIFY2(reader.errorString().contains(reason), qPrintable(reader.errorString()));
+}
+
+QTEST_MAIN(TestOpenRaster)
+
+#include "tst_openraster.moc"
