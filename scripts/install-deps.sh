@@ -9,6 +9,8 @@ PACKAGES=(
     qt6-base-dev qt6-base-private-dev qt6-qpa-plugins libgl-dev
     # OpenRaster files are zip archives
     libzip-dev
+    # the recovery journal's checksums
+    zlib1g-dev
     # tests, end-to-end tests and screenshots
     xvfb xdotool x11-utils imagemagick fonts-dejavu-core xauth openbox
     # benchmarks

@@ -1,0 +1,175 @@
+#include "journal/journalwriter.h"
+
+#include "journal/journalframe.h"
+#include "journal/journalreader.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+// A rename is on the disk only once its folder is.
+bool syncFolder(const QString &fileName)
+{
+    const QByteArray folder = QFile::encodeName(QFileInfo(fileName).absolutePath());
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    return synced;
+}
+
+} // namespace
+
+JournalWriter::JournalWriter(const QString &fileName, QObject *parent)
+    : QThread(parent), fileName(fileName)
+{ }
+
+JournalWriter::~JournalWriter()
+{
+    finish();
+}
+
+void JournalWriter::append(JournalRecord record)
+{
+    {
+        QMutexLocker locker(&mutex);
+        if (stopping)
+            return;
+        queue.append(std::move(record));
+        ++queued;
+    }
+    wake.wakeOne();
+    if (!isRunning() && !isFinished())
+        start(QThread::LowPriority);
+}
+
+void JournalWriter::finish()
+{
+    {
+        QMutexLocker locker(&mutex);
+        stopping = true;
+    }
+    wake.wakeOne();
+    wait();
+}
+
+void JournalWriter::run()
+{
+    for (;;) {
+        QList<JournalRecord> batch;
+        int count = 0;
+        bool last = false;
+        {
+            QMutexLocker locker(&mutex);
+            while (queue.isEmpty() && !stopping)
+                wake.wait(&mutex);
+            batch.swap(queue);
+            count = queued;
+            last = stopping && batch.isEmpty();
+        }
+        if (last)
+            break;
+        if (!broken && writeBatch(batch))
+            emit written(count);
+    }
+    file.reset();
+}
+
+bool JournalWriter::writeBatch(QList<JournalRecord> &batch)
+{
+    // What comes before the batch's last snapshot is overwritten by it.
+    qsizetype first = 0;
+    for (qsizetype i = batch.size() - 1; i >= 0; --i) {
+        if (batch[i].kind == JournalRecord::Snapshot) {
+            first = i;
+            break;
+        }
+    }
+    if (!file && batch[first].kind != JournalRecord::Snapshot)
+        return fail(tr("the journal has no start"));
+
+    QByteArray frames;
+    for (qsizetype i = first; i < batch.size(); ++i) {
+        const QByteArray frame = JournalFrame::frame(batch[i].encode());
+        if (batch[i].kind == JournalRecord::Snapshot) {
+            if (!replaceWith(frame))
+                return false;
+            snapshotBytes = frame.size();
+            stepBytes = 0;
+        } else {
+            frames += frame;
+            stepBytes += frame.size();
+        }
+    }
+    batch.clear(); // the pixels are no longer needed
+    if (!frames.isEmpty() && !appendFrames(frames))
+        return false;
+    if (stepBytes > qMax(foldBytes, snapshotBytes))
+        return fold();
+    return true;
+}
+
+// The new journal is complete on the disk before it replaces the old one, so
+// a kill at any moment leaves one whole journal or the other.
+bool JournalWriter::replaceWith(const QByteArray &frame)
+{
+    file.reset();
+    QSaveFile replacement(fileName);
+    if (!replacement.open(QIODevice::WriteOnly))
+        return fail(replacement.errorString());
+    replacement.write(JournalFrame::fileHeader());
+    replacement.write(frame);
+    if (!replacement.commit())
+        return fail(replacement.errorString());
+    if (!syncFolder(fileName))
+        return fail(tr("its folder could not be synced to the disk"));
+    file = std::make_unique<QFile>(fileName);
+    if (!file->open(QIODevice::WriteOnly | QIODevice::Append)) {
+        const QString reason = file->errorString();
+        file.reset();
+        return fail(reason);
+    }
+    return true;
+}
+
+bool JournalWriter::appendFrames(const QByteArray &frames)
+{
+    if (file->write(frames) != frames.size() || !file->flush())
+        return fail(file->errorString());
+    if (::fsync(file->handle()) != 0)
+        return fail(QString::fromLocal8Bit(strerror(errno)));
+    return true;
+}
+
+// Reads the journal back and writes it again as one snapshot of its end.
+bool JournalWriter::fold()
+{
+    JournalReader reader(fileName);
+    if (reader.read() != JournalReader::Complete)
+        return fail(tr("the journal could not be read back"));
+    const QByteArray frame
+            = JournalFrame::frame(JournalRecord::snapshotOf(reader.picture()).encode());
+    if (!replaceWith(frame))
+        return false;
+    snapshotBytes = frame.size();
+    stepBytes = 0;
+    return true;
+}
+
+bool JournalWriter::fail(const QString &reason)
+{
+    broken = true;
+    file.reset();
+    emit failed(reason);
+    return false;
+}

@@ -1,0 +1,115 @@
+#include "journal/recoveryjournal.h"
+
+#include "canvas/tabletcanvas.h"
+#include "journal/journalrecord.h"
+#include "journal/journalwriter.h"
+#include "journal/recoveryslot.h"
+
+#include <QDateTime>
+#include <QSet>
+
+RecoveryJournal::RecoveryJournal(TabletCanvas *canvas, QObject *parent)
+    : QObject(parent), canvas(canvas)
+{ }
+
+RecoveryJournal::~RecoveryJournal()
+{
+    if (writer)
+        writer->finish();
+}
+
+QString RecoveryJournal::journalPath() const
+{
+    return slot ? slot->journalPath() : QString();
+}
+
+void RecoveryJournal::start(std::unique_ptr<RecoverySlot> adopted)
+{
+    if (writer)
+        return;
+    QString error;
+    slot = adopted ? std::move(adopted) : RecoverySlot::create(&error);
+    if (!slot) {
+        stop(error);
+        return;
+    }
+    writer = new JournalWriter(slot->journalPath(), this);
+    connect(writer, &JournalWriter::failed, this, [this](const QString &reason) {
+        stop(tr("The recovery journal %1 cannot be written: %2.").arg(journalPath(), reason));
+    });
+    recordPicture();
+}
+
+static JournalRecord recordOfState(const TabletCanvas &canvas, JournalRecord::Kind kind)
+{
+    JournalRecord record;
+    record.kind = kind;
+    record.time = QDateTime::currentMSecsSinceEpoch();
+    record.currentLayer = canvas.currentLayerIndex;
+    record.layerOpacity = canvas.layerOpacity;
+    for (const QImage &layer : canvas.layers)
+        record.layerSizes.append(layer.size());
+    return record;
+}
+
+void RecoveryJournal::recordStep(const QList<QRegion> &changed)
+{
+    if (!writer)
+        return;
+    JournalRecord record = recordOfState(*canvas, JournalRecord::Step);
+    for (int i = 0; i < qMin(changed.size(), canvas->layers.size()); ++i) {
+        const QImage &layer = canvas->layers[i];
+        QSet<QPoint> tiles;
+        for (const QRect &rect : changed[i]) {
+            const QRect area = rect & layer.rect();
+            if (area.isEmpty())
+                continue;
+            for (int ty = area.top() / TileSize; ty <= area.bottom() / TileSize; ++ty) {
+                for (int tx = area.left() / TileSize; tx <= area.right() / TileSize; ++tx)
+                    tiles.insert(QPoint(tx, ty));
+            }
+        }
+        for (const QPoint &tile : tiles) {
+            const QRect place = QRect(tile * TileSize, QSize(TileSize, TileSize)) & layer.rect();
+            record.patches.append({i, place.topLeft(), layer.copy(place)});
+        }
+    }
+    writer->append(std::move(record));
+}
+
+// The layers go as shared copies: the writer only reads them, and a layer
+// the pen changes meanwhile is copied once, as any shared image is.
+void RecoveryJournal::recordPicture()
+{
+    if (!writer)
+        return;
+    JournalRecord record = recordOfState(*canvas, JournalRecord::Snapshot);
+    for (int i = 0; i < canvas->layers.size(); ++i)
+        record.patches.append({i, QPoint(0, 0), canvas->layers[i]});
+    writer->append(std::move(record));
+}
+
+void RecoveryJournal::discard()
+{
+    if (writer) {
+        writer->finish();
+        delete writer;
+        writer = nullptr;
+    }
+    if (slot) {
+        slot->remove();
+        slot.reset();
+    }
+}
+
+void RecoveryJournal::stop(const QString &reason)
+{
+    if (writer) {
+        writer->deleteLater();
+        writer = nullptr;
+    }
+    if (!toldUnavailable) {
+        toldUnavailable = true;
+        emit unavailable(reason);
+    }
+}

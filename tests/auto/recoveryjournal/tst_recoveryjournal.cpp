@@ -1,0 +1,406 @@
+// The recovery journal on its own: what its writer thread puts on the disk
+// reads back as the same picture; a journal cut short or damaged gives what
+// can be trusted and says which; it folds itself into a snapshot to stay
+// short; two programs never share a slot; an unwritable folder is told once.
+
+#include "canvas/tabletcanvas.h"
+#include "imagediff.h"
+#include "journal/journalframe.h"
+#include "journal/journalreader.h"
+#include "journal/journalrecord.h"
+#include "journal/journalwriter.h"
+#include "journal/recoveryjournal.h"
+#include "journal/recoveryslot.h"
+#include "noiselayer.h"
+
+#include <QFile>
+#include <QPainter>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+#include <cstdio>
+#include <iostream>
+
+namespace {
+
+// A step that puts noise into rect of one layer, with the state fields given.
+JournalRecord noiseStep(int layer, const QRect &rect, quint32 seed, int currentLayer,
+                        const QList<qint32> &opacity, const QList<QSize> &sizes)
+{
+    JournalRecord record;
+    record.kind = JournalRecord::Step;
+    record.time = 1'700'000'000'000 + seed;
+    record.currentLayer = currentLayer;
+    record.layerOpacity = opacity;
+    record.layerSizes = sizes;
+    record.patches.append({layer, rect.topLeft(), noiseLayer(rect.size(), seed)});
+    return record;
+}
+
+// A blank start, then steps on several layers that also change a layer's
+// size, a layer's visibility and the current layer.
+QList<JournalRecord> sampleRecords()
+{
+    const QSize size(300, 200);
+    QList<QSize> sizes(5, size);
+    QList<qint32> opacity(5, 255);
+    QList<JournalRecord> records;
+
+    JournalRecord start;
+    start.kind = JournalRecord::Snapshot;
+    start.time = 1'700'000'000'000;
+    start.layerOpacity = opacity;
+    start.layerSizes = sizes;
+    records << start;
+
+    records << noiseStep(1, QRect(10, 10, 64, 64), 1, 1, opacity, sizes);
+    sizes[2] = QSize(420, 250); // a load of a larger image
+    records << noiseStep(2, QRect(QPoint(0, 0), sizes[2]), 2, 2, opacity, sizes);
+    opacity[3] = ~128; // a sheet of 128, then hidden
+    records << noiseStep(3, QRect(100, 50, 120, 90), 3, 3, opacity, sizes);
+    records << noiseStep(0, QRect(250, 150, 50, 50), 4, 0, opacity, sizes);
+    records << noiseStep(1, QRect(40, 30, 64, 64), 5, 1, opacity, sizes);
+    return records;
+}
+
+JournalPicture pictureAfter(const QList<JournalRecord> &records, int last)
+{
+    JournalPicture picture;
+    for (int i = 0; i <= last; ++i)
+        records[i].applyTo(picture);
+    return picture;
+}
+
+QString pictureDifference(const JournalPicture &actual, const JournalPicture &expected)
+{
+    if (actual.isNull() || expected.isNull())
+        return QStringLiteral("no picture");
+    for (int i = 0; i < JournalPicture::LayerCount; ++i) {
+        const QString difference = firstDifference(actual.layers[i], expected.layers[i]);
+        if (!difference.isEmpty())
+            return QStringLiteral("layer %1: %2").arg(i).arg(difference);
+    }
+    if (actual.layerOpacity != expected.layerOpacity)
+        return QStringLiteral("opacity entries differ");
+    if (actual.currentLayer != expected.currentLayer)
+        return QStringLiteral("current layer %1, expected %2")
+                .arg(actual.currentLayer)
+                .arg(expected.currentLayer);
+    if (actual.time != expected.time)
+        return QStringLiteral("time differs");
+    return {};
+}
+
+// The journal file as a hand-made sequence of frames.
+QByteArray journalBytes(const QList<JournalRecord> &records, QList<qint64> *frameStarts = nullptr)
+{
+    QByteArray bytes = JournalFrame::fileHeader();
+    for (const JournalRecord &record : records) {
+        if (frameStarts)
+            frameStarts->append(bytes.size());
+        bytes += JournalFrame::frame(record.encode());
+    }
+    return bytes;
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+            && file.write(bytes) == bytes.size();
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool waitForWritten(QSignalSpy &spy, int count)
+{
+    return QTest::qWaitFor([&] { return !spy.isEmpty() && spy.last().at(0).toInt() >= count; },
+                           10000);
+}
+
+} // namespace
+
+class RecoveryJournalTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    void writtenJournalReadsBack();
+    void cutShortJournalRestoresLastCompleteRecord_data();
+    void cutShortJournalRestoresLastCompleteRecord();
+    void damagedJournalRestoresWhatCanBeTrusted_data();
+    void damagedJournalRestoresWhatCanBeTrusted();
+    void foldingKeepsJournalShort();
+    void twoProgramsNeverShareASlot();
+    void unwritableFolderIsToldOnce();
+    void canvasStepReachesJournal();
+
+private:
+    std::unique_ptr<QTemporaryDir> data;
+};
+
+// Every test gets a data location of its own, never the user's.
+void RecoveryJournalTest::init()
+{
+    data = std::make_unique<QTemporaryDir>();
+    QVERIFY(data->isValid());
+    qputenv("XDG_DATA_HOME", QFile::encodeName(data->path()));
+}
+
+void RecoveryJournalTest::writtenJournalReadsBack()
+{
+    const QList<JournalRecord> records = sampleRecords();
+    const QString path = data->filePath(QStringLiteral("j.journal"));
+    {
+        JournalWriter writer(path);
+        QSignalSpy written(&writer, &JournalWriter::written);
+        QSignalSpy failed(&writer, &JournalWriter::failed);
+        for (const JournalRecord &record : records)
+            writer.append(record);
+        QVERIFY(waitForWritten(written, int(records.size())));
+        QCOMPARE(failed.size(), 0);
+        // On the disk while the writer still runs: nothing waits for its end.
+        JournalReader reader(path);
+        QCOMPARE(reader.read(), JournalReader::Complete);
+        QCOMPARE(reader.recordCount(), records.size());
+        const QString difference = pictureDifference(
+                reader.picture(), pictureAfter(records, int(records.size()) - 1));
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    }
+    QCOMPARE(readFile(path), journalBytes(records));
+}
+
+void RecoveryJournalTest::cutShortJournalRestoresLastCompleteRecord_data()
+{
+    QTest::addColumn<int>("frame");      // the frame the cut falls in
+    QTest::addColumn<int>("cutInto");    // bytes of it kept; negative: from its end
+    QTest::addColumn<int>("zeroTail");   // zero bytes after the cut
+    QTest::addColumn<int>("lastRecord"); // the last record restored
+    QTest::addColumn<int>("status");
+
+    QTest::newRow("in the last frame's header") << 5 << 7 << 0 << 4 << int(JournalReader::CutShort);
+    QTest::newRow("in the last frame's pixels")
+            << 5 << -10 << 0 << 4 << int(JournalReader::CutShort);
+    QTest::newRow("after the marker only") << 3 << 2 << 0 << 2 << int(JournalReader::CutShort);
+    QTest::newRow("zeros after a power cut")
+            << 4 << 30 << 4096 << 3 << int(JournalReader::CutShort);
+    QTest::newRow("between two frames") << 4 << 0 << 0 << 3 << int(JournalReader::Complete);
+}
+
+void RecoveryJournalTest::cutShortJournalRestoresLastCompleteRecord()
+{
+    QFETCH(int, frame);
+    QFETCH(int, cutInto);
+    QFETCH(int, zeroTail);
+    QFETCH(int, lastRecord);
+    QFETCH(int, status);
+
+    const QList<JournalRecord> records = sampleRecords();
+    QList<qint64> starts;
+    const QByteArray whole = journalBytes(records, &starts);
+    const qint64 frameEnd = frame + 1 < starts.size() ? starts[frame + 1] : whole.size();
+    const qint64 cut = cutInto >= 0 ? starts[frame] + cutInto : frameEnd + cutInto;
+    const QString path = data->filePath(QStringLiteral("j.journal"));
+    QVERIFY(writeFile(path, whole.left(cut) + QByteArray(zeroTail, '\0')));
+
+    JournalReader reader(path);
+    QCOMPARE(int(reader.read()), status);
+    QCOMPARE(reader.recordCount(), lastRecord + 1);
+    const QString difference
+            = pictureDifference(reader.picture(), pictureAfter(records, lastRecord));
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+}
+
+void RecoveryJournalTest::damagedJournalRestoresWhatCanBeTrusted_data()
+{
+    QTest::addColumn<int>("frame");      // the frame damaged, -1 none
+    QTest::addColumn<int>("offset");     // into it; negative: from its end
+    QTest::addColumn<int>("snapshotAt"); // a snapshot replaces this record, -1 none
+    QTest::addColumn<int>("lastRecord"); // the last record of the picture restored
+    QTest::addColumn<int>("status");
+
+    QTest::newRow("pixels of a middle step") << 2 << -100 << -1 << 1 << int(JournalReader::Damaged);
+    QTest::newRow("marker of a middle step") << 3 << 0 << -1 << 2 << int(JournalReader::Damaged);
+    QTest::newRow("length of a middle step") << 3 << 5 << -1 << 2 << int(JournalReader::Damaged);
+    QTest::newRow("last step") << 5 << -3 << -1 << 4 << int(JournalReader::Damaged);
+    QTest::newRow("step before a snapshot") << 2 << -100 << 4 << 5 << int(JournalReader::Damaged);
+    QTest::newRow("first snapshot") << 0 << -5 << -1 << -1 << int(JournalReader::Unusable);
+    QTest::newRow("first snapshot, a later one")
+            << 0 << -5 << 3 << 5 << int(JournalReader::Damaged);
+    QTest::newRow("no damage, a later snapshot")
+            << -1 << 0 << 3 << 5 << int(JournalReader::Complete);
+}
+
+void RecoveryJournalTest::damagedJournalRestoresWhatCanBeTrusted()
+{
+    QFETCH(int, frame);
+    QFETCH(int, offset);
+    QFETCH(int, snapshotAt);
+    QFETCH(int, lastRecord);
+    QFETCH(int, status);
+
+    QList<JournalRecord> records = sampleRecords();
+    if (snapshotAt >= 0) {
+        JournalRecord snapshot = JournalRecord::snapshotOf(pictureAfter(records, snapshotAt));
+        records[snapshotAt] = snapshot;
+    }
+    QList<qint64> starts;
+    QByteArray bytes = journalBytes(records, &starts);
+    if (frame >= 0) {
+        const qint64 frameEnd = frame + 1 < starts.size() ? starts[frame + 1] : bytes.size();
+        const qint64 at = offset >= 0 ? starts[frame] + offset : frameEnd + offset;
+        bytes[at] = char(bytes[at] ^ 0x5a);
+    }
+    const QString path = data->filePath(QStringLiteral("j.journal"));
+    QVERIFY(writeFile(path, bytes));
+
+    JournalReader reader(path);
+    QCOMPARE(int(reader.read()), status);
+    if (lastRecord < 0) {
+        QVERIFY(reader.picture().isNull());
+        return;
+    }
+    const QString difference
+            = pictureDifference(reader.picture(), pictureAfter(records, lastRecord));
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+}
+
+void RecoveryJournalTest::foldingKeepsJournalShort()
+{
+    const QList<JournalRecord> records = sampleRecords();
+    const QString path = data->filePath(QStringLiteral("j.journal"));
+    JournalWriter writer(path);
+    writer.setFoldBytes(1);
+    QSignalSpy written(&writer, &JournalWriter::written);
+    QList<JournalRecord> all = records;
+    // The same steps over and over: the journal would grow with each.
+    for (int round = 0; round < 10; ++round)
+        all << records.mid(1);
+    for (const JournalRecord &record : all) {
+        writer.append(record);
+        QVERIFY(waitForWritten(written,
+                               int(written.isEmpty() ? 1 : written.last().at(0).toInt() + 1)));
+    }
+    const JournalPicture expected = pictureAfter(all, int(all.size()) - 1);
+    const qint64 snapshotBytes
+            = JournalFrame::frame(JournalRecord::snapshotOf(expected).encode()).size();
+    const qint64 size = QFileInfo(path).size();
+    QVERIFY2(size <= JournalFrame::fileHeader().size() + 3 * snapshotBytes,
+             qPrintable(QStringLiteral("%1 bytes, a snapshot %2").arg(size).arg(snapshotBytes)));
+
+    JournalReader reader(path);
+    QCOMPARE(reader.read(), JournalReader::Complete);
+    QVERIFY(reader.recordCount() < all.size() / 2);
+    const QString difference = pictureDifference(reader.picture(), expected);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+}
+
+// Another program is this test run again as a child that takes a slot and
+// holds it until it is killed.
+void RecoveryJournalTest::twoProgramsNeverShareASlot()
+{
+    QProcess other;
+    other.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--hold-slot")});
+    QVERIFY(other.waitForStarted());
+    QVERIFY(QTest::qWaitFor([&] { return other.canReadLine(); }, 10000));
+    const QString othersJournal = QString::fromLocal8Bit(other.readLine().trimmed());
+    QVERIFY2(othersJournal.endsWith(QStringLiteral(".journal")), qPrintable(othersJournal));
+    QVERIFY(writeFile(othersJournal, JournalFrame::fileHeader()));
+
+    QString error;
+    const auto mine = RecoverySlot::create(&error);
+    QVERIFY2(mine, qPrintable(error));
+    QVERIFY(writeFile(mine->journalPath(), JournalFrame::fileHeader()));
+    QVERIFY(mine->journalPath() != othersJournal);
+    // While both run, neither slot is anyone else's to take.
+    QVERIFY(RecoverySlot::claimOrphans().empty());
+
+    other.kill();
+    QVERIFY(other.waitForFinished());
+    const auto orphans = RecoverySlot::claimOrphans();
+    QCOMPARE(orphans.size(), size_t(1));
+    QCOMPARE(orphans.front()->journalPath(), othersJournal);
+    // A claimed orphan is held: a third program does not get it too.
+    QVERIFY(RecoverySlot::claimOrphans().empty());
+}
+
+void RecoveryJournalTest::unwritableFolderIsToldOnce()
+{
+    // The data location lies under a plain file, which no one can write into.
+    const QString blocker = data->filePath(QStringLiteral("file"));
+    QVERIFY(writeFile(blocker, "x"));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(blocker + QStringLiteral("/data")));
+
+    TabletCanvas canvas;
+    canvas.resize(200, 100);
+    RecoveryJournal journal(&canvas);
+    QSignalSpy told(&journal, &RecoveryJournal::unavailable);
+    journal.start();
+    QCOMPARE(told.size(), 1);
+    QVERIFY2(told.first().at(0).toString().contains(RecoverySlot::folder()),
+             qPrintable(told.first().at(0).toString()));
+    QVERIFY(!journal.isWriting());
+    journal.recordStep({QRegion(0, 0, 10, 10)});
+    journal.recordPicture();
+    journal.start();
+    QCOMPARE(told.size(), 1);
+}
+
+void RecoveryJournalTest::canvasStepReachesJournal()
+{
+    TabletCanvas canvas;
+    canvas.resize(300, 200);
+    RecoveryJournal journal(&canvas);
+    journal.start();
+    QVERIFY(journal.isWriting());
+    QSignalSpy written(journal.journalWriter(), &JournalWriter::written);
+
+    const QRect rect(70, 20, 100, 130);
+    QPainter(&canvas.layers[2]).drawImage(rect.topLeft(), noiseLayer(rect.size(), 7));
+    canvas.layerOpacity[4] = ~255;
+    canvas.currentLayerIndex = 2;
+    canvas.currentLayer = &canvas.layers[2];
+    journal.recordStep({QRegion(), QRegion(), QRegion(rect)});
+    QVERIFY(waitForWritten(written, 2));
+
+    JournalReader reader(journal.journalPath());
+    QCOMPARE(reader.read(), JournalReader::Complete);
+    const JournalPicture &restored = reader.picture();
+    for (int i = 0; i < TabletCanvas::LayerCount; ++i)
+        QCOMPARE(firstDifference(restored.layers[i], canvas.layers[i]), QString());
+    QCOMPARE(restored.layerOpacity, canvas.layerOpacity);
+    QCOMPARE(restored.currentLayer, 2);
+
+    const QString path = journal.journalPath();
+    journal.discard();
+    QVERIFY(!QFile::exists(path));
+    QVERIFY(QDir(RecoverySlot::folder()).entryList(QDir::Files).isEmpty());
+}
+
+// "--hold-slot": take a slot, name its journal, and wait to be killed.
+int main(int argc, char **argv)
+{
+    if (argc == 2 && qstrcmp(argv[1], "--hold-slot") == 0) {
+        QCoreApplication app(argc, argv);
+        QString error;
+        const auto slot = RecoverySlot::create(&error);
+        if (!slot)
+            return 1;
+        std::cout << qPrintable(slot->journalPath()) << std::endl;
+        return app.exec();
+    }
+    QApplication app(argc, argv);
+    RecoveryJournalTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_recoveryjournal.moc"
