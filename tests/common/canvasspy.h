@@ -9,8 +9,9 @@
 #include <QStringList>
 #include <QWidget>
 
-// Records the status tips, the repaint regions and the mouse events a widget
-// receives, passing every event on.
+// Records the status tips, the repaint regions and the pointer input (mouse
+// and tablet presses, moves and releases) a widget receives, passing every
+// event on.
 class CanvasSpy : public QObject
 {
 public:
@@ -18,7 +19,7 @@ public:
 
     QStringList tips;
     QList<QRegion> paints;
-    QList<QEvent::Type> mouseEvents;
+    QList<QEvent::Type> input;
 
 protected:
     bool eventFilter(QObject *, QEvent *event) override
@@ -34,7 +35,10 @@ protected:
         case QEvent::MouseButtonDblClick:
         case QEvent::MouseMove:
         case QEvent::MouseButtonRelease:
-            mouseEvents.append(event->type());
+        case QEvent::TabletPress:
+        case QEvent::TabletMove:
+        case QEvent::TabletRelease:
+            input.append(event->type());
             break;
         default:
             break;

@@ -2,8 +2,11 @@
 #include "canvas/tabletcanvas.h"
 #include "canvasspy.h"
 #include "pointerinput.h"
+#include "strokecanvas.h"
 #include "tabletdevice.h"
+#include "windowinput.h"
 
+#include <QDialog>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPointingDevice>
@@ -11,6 +14,7 @@
 #include <QWindow>
 #include <QtTest>
 #include <qpa/qwindowsysteminterface.h>
+#include <qpa/qwindowsysteminterface_p.h>
 
 #include <memory>
 
@@ -41,6 +45,11 @@ private slots:
     void screenMatchesFullRepaint_data();
     void screenMatchesFullRepaint();
     void tabletThroughWindowSystem();
+    void tabletEventsAreAccepted();
+    void strokeLeavingCanvas_data();
+    void strokeLeavingCanvas();
+    void focusLossMidStroke_data();
+    void focusLossMidStroke();
     void tabletPressureScale_data();
     void tabletPressureScale();
 
@@ -53,28 +62,28 @@ private:
 
 namespace {
 
-// A canvas with settings that make strokes easy to read: an opaque black pen
-// of fixed width 1 into layer 1, which starts transparent.
-std::unique_ptr<TabletCanvas> makeCanvas()
+// A stroke canvas inside a shown window, at (10, 30) of its 240 x 200, as in
+// the program: Qt 6.4 passes hovering tablet moves on only to a window's child
+// widgets. Null if the window could not be shown.
+std::unique_ptr<TabletCanvas> hostedCanvas(QWidget *host)
 {
-    auto canvas = std::make_unique<TabletCanvas>();
-    canvas->resize(200, 150);
-    canvas->penColor = Qt::black;
-    canvas->alphaSource = 2;
-    canvas->saturationSource = 3;
-    canvas->widthSource = 2;
-    canvas->currentLayerIndex = 1;
-    canvas->currentLayer = &canvas->layers[1];
+    host->resize(240, 200);
+    auto canvas = makeStrokeCanvas();
+    canvas->setParent(host);
+    canvas->move(10, 30);
+    host->show();
+    if (!QTest::qWaitForWindowExposed(host))
+        return nullptr;
     return canvas;
 }
 
-// The same on screen, for the repaint tests: a pen of the device kind whose
+// A stroke canvas on screen, for the repaint tests: a pen of the device kind whose
 // width follows pressure (minWidth + 255 / widthDivisor for a mouse), at a zoom
 // and pan offset. Null if it could not be shown.
 std::unique_ptr<TabletCanvas> shownPenCanvas(int kind, int zoom, const QPoint &pan, int minWidth,
                                              int widthDivisor)
 {
-    auto canvas = makeCanvas();
+    auto canvas = makeStrokeCanvas();
     canvas->deviceKind = kind;
     canvas->zoomFactor = zoom;
     canvas->panOffset = pan;
@@ -85,25 +94,6 @@ std::unique_ptr<TabletCanvas> shownPenCanvas(int kind, int zoom, const QPoint &p
     if (!QTest::qWaitForWindowExposed(canvas.get()))
         return nullptr;
     return canvas;
-}
-
-// The smallest rectangle holding every pixel that differs between two images.
-QRect changedArea(const QImage &before, const QImage &after)
-{
-    QRect area;
-    for (int y = 0; y < after.height(); ++y)
-        for (int x = 0; x < after.width(); ++x)
-            if (before.pixel(x, y) != after.pixel(x, y))
-                area |= QRect(x, y, 1, 1);
-    return area;
-}
-
-// Whether dabs painted an area of the expected bounds: Qt fills a 21 x 21
-// ellipse one row short, so one pixel row may stay out on either edge.
-bool dabsFill(const QRect &area, const QRect &bounds)
-{
-    return bounds.contains(area) && area.width() == bounds.width()
-            && area.height() >= bounds.height() - 1;
 }
 
 // QRegion::contains(QRect) only tells whether they overlap.
@@ -129,7 +119,7 @@ void TestPenStrokes::initTestCase()
 
 void TestPenStrokes::pressAndReleaseDrawNothing()
 {
-    auto canvas = makeCanvas();
+    auto canvas = makeStrokeCanvas();
     const QImage before = *canvas->currentLayer;
     sendMouse(canvas.get(), QEvent::MouseButtonPress, QPoint(30, 30));
     QVERIFY(canvas->penDown);
@@ -169,7 +159,7 @@ void TestPenStrokes::segmentMapping()
     QFETCH(QPoint, layerFrom);
     QFETCH(QPoint, layerTo);
 
-    auto canvas = makeCanvas();
+    auto canvas = makeStrokeCanvas();
     canvas->zoomFactor = zoom;
     canvas->panOffset = pan;
     const QImage blank = *canvas->currentLayer;
@@ -188,7 +178,7 @@ void TestPenStrokes::segmentMapping()
 
 void TestPenStrokes::penUpMovesOnlyMoveTheRing()
 {
-    auto canvas = makeCanvas();
+    auto canvas = makeStrokeCanvas();
     const QImage before = *canvas->currentLayer;
     sendMouse(canvas.get(), QEvent::MouseMove, QPoint(10, 20));
     sendMouse(canvas.get(), QEvent::MouseMove, QPoint(80, 90));
@@ -227,7 +217,7 @@ void TestPenStrokes::tools()
     QFETCH(QColor, layerPixel);
     QFETCH(QColor, viewPixel);
 
-    auto canvas = makeCanvas();
+    auto canvas = makeStrokeCanvas();
     canvas->currentLayer->fill(Qt::transparent);
     QPainter(canvas->currentLayer).fillRect(QRect(20, 20, 60, 60), Qt::blue);
     const QImage bottom = canvas->layers[0];
@@ -260,7 +250,7 @@ void TestPenStrokes::tools()
 
 void TestPenStrokes::panDrag()
 {
-    auto canvas = makeCanvas();
+    auto canvas = makeStrokeCanvas();
     canvas->panMode = true;
     canvas->zoomFactor = 2;
     const QImage before = *canvas->currentLayer;
@@ -274,7 +264,7 @@ void TestPenStrokes::panDrag()
 // over in the pen colour whatever the tool.
 void TestPenStrokes::airbrushDabs()
 {
-    auto canvas = makeCanvas();
+    auto canvas = makeStrokeCanvas();
     canvas->deviceKind = 3;
     canvas->zoomFactor = 2;
     canvas->panOffset = QPoint(5, 0);
@@ -320,7 +310,7 @@ void TestPenStrokes::deviceKinds()
     QFETCH(QString, tip);
     QFETCH(bool, draws);
 
-    auto canvas = makeCanvas();
+    auto canvas = makeStrokeCanvas();
     canvas->deviceKind = kind;
     CanvasSpy spy(canvas.get());
     const QImage before = *canvas->currentLayer;
@@ -335,7 +325,7 @@ void TestPenStrokes::deviceKinds()
 // Qt reports a quick second press as a double-click: it starts a stroke too.
 void TestPenStrokes::doubleClickStartsStroke()
 {
-    auto canvas = makeCanvas();
+    auto canvas = makeStrokeCanvas();
     mouseStroke(canvas.get(), {QPoint(20, 20), QPoint(60, 20)});
     const QImage afterFirst = *canvas->currentLayer;
 
@@ -350,7 +340,7 @@ void TestPenStrokes::doubleClickStartsStroke()
 // stroke going from the pen's place, not from the view's corner.
 void TestPenStrokes::resizeDuringStrokeContinuesIt()
 {
-    auto canvas = makeCanvas();
+    auto canvas = makeStrokeCanvas();
     canvas->show(); // a hidden widget gets its resize event only when shown
     QVERIFY(QTest::qWaitForWindowExposed(canvas.get()));
     sendMouse(canvas.get(), QEvent::MouseButtonPress, QPoint(150, 100));
@@ -367,14 +357,14 @@ void TestPenStrokes::resizeDuringStrokeContinuesIt()
 void TestPenStrokes::synthesizedMouseBesideTabletDrawsOnce()
 {
     const QList<QPoint> points{QPoint(20, 20), QPoint(70, 40), QPoint(120, 30)};
-    auto tabletOnly = makeCanvas();
+    auto tabletOnly = makeStrokeCanvas();
     tabletOnly->alphaSource = 0;
     tabletOnly->opacityDivisor = 1;
     tabletOnly->minOpacity = 0;
     tabletStroke(tabletOnly.get(), stylus, points, 0.4);
-    QVERIFY(*tabletOnly->currentLayer != makeCanvas()->layers[1]);
+    QVERIFY(*tabletOnly->currentLayer != makeStrokeCanvas()->layers[1]);
 
-    auto both = makeCanvas();
+    auto both = makeStrokeCanvas();
     both->alphaSource = 0;
     both->opacityDivisor = 1;
     both->minOpacity = 0;
@@ -395,7 +385,7 @@ void TestPenStrokes::synthesizedMouseBesideTabletDrawsOnce()
 // A touch screen gives only mouse events that Qt made from the touches.
 void TestPenStrokes::touchSynthesizedMouseDraws()
 {
-    auto canvas = makeCanvas();
+    auto canvas = makeStrokeCanvas();
     const QImage before = *canvas->currentLayer;
     const auto synth = Qt::MouseEventSynthesizedByQt;
     sendMouse(canvas.get(), QEvent::MouseButtonPress, QPoint(20, 20), synth, touchScreen);
@@ -540,10 +530,8 @@ void TestPenStrokes::tabletThroughWindowSystem()
     auto *app = qobject_cast<TabletApplication *>(qApp);
     QVERIFY(app);
     QWidget host;
-    host.resize(240, 200);
-    auto canvas = makeCanvas();
-    canvas->setParent(&host);
-    canvas->move(10, 30);
+    auto canvas = hostedCanvas(&host);
+    QVERIFY(canvas);
     app->canvas = canvas.get();
     auto resetCanvas = qScopeGuard([app] { app->canvas = nullptr; });
     canvas->compositionMode = QPainter::CompositionMode_Source;
@@ -553,80 +541,202 @@ void TestPenStrokes::tabletThroughWindowSystem()
     canvas->widthSource = 0;
     canvas->minWidth = 4;
     canvas->widthDivisor = 0;
-    host.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&host));
-    QWindow *window = host.windowHandle();
-    QVERIFY(window);
     CanvasSpy spy(canvas.get());
-
-    // Positions are given in the canvas, the window system speaks of the window.
-    auto tablet = [&](const QPointingDevice *device, const QPoint &pos, Qt::MouseButtons buttons,
-                      qreal pressure) {
-        const QPointF local = canvas->mapTo(&host, pos);
-        QWindowSystemInterface::handleTabletEvent(window, device, local, window->mapToGlobal(local),
-                                                  buttons, pressure, 0, 0, 0, 0, 0);
-        QWindowSystemInterface::flushWindowSystemEvents();
-    };
-    auto proximity = [&](const QPointingDevice *device, bool in) {
-        QWindowSystemInterface::handleTabletEnterLeaveProximityEvent(window, device, in);
-        QWindowSystemInterface::flushWindowSystemEvents();
-    };
+    TabletCanvas *c = canvas.get();
 
     // The eraser end comes near: it draws as a stylus, with a notice.
-    proximity(eraserEnd, true);
+    windowProximity(c, eraserEnd, true);
     QCOMPARE(canvas->deviceKind, 5);
-    tablet(eraserEnd, QPoint(20, 20), Qt::NoButton, 0); // hovering moves the ring
+    windowTablet(c, eraserEnd, QPoint(20, 20), Qt::NoButton, 0); // hovering moves the ring
     QCOMPARE(canvas->ringPos, QPoint(20, 20));
     QVERIFY(!canvas->penDown);
-    tablet(eraserEnd, QPoint(20, 20), Qt::LeftButton, 0.5);
+    windowTablet(c, eraserEnd, QPoint(20, 20), Qt::LeftButton, 0.5);
     QVERIFY(canvas->penDown);
-    tablet(eraserEnd, QPoint(80, 20), Qt::LeftButton, 0.5);
-    tablet(eraserEnd, QPoint(80, 20), Qt::NoButton, 0);
+    windowTablet(c, eraserEnd, QPoint(80, 20), Qt::LeftButton, 0.5);
+    windowTablet(c, eraserEnd, QPoint(80, 20), Qt::NoButton, 0);
     QVERIFY(!canvas->penDown);
     QCOMPARE(spy.tips, QStringList{"Unknown tablet device - treating as stylus"});
     // Pressure 0.5 is 128 of 255, the alpha the brush writes mid-line.
-    QCOMPARE(changedArea(makeCanvas()->layers[1], *canvas->currentLayer),
+    QCOMPARE(changedArea(makeStrokeCanvas()->layers[1], *canvas->currentLayer),
              QRect(QPoint(18, 18), QPoint(81, 21)));
     QCOMPARE(qAlpha(canvas->currentLayer->pixel(50, 20)), 128);
-    proximity(eraserEnd, false);
+    windowProximity(c, eraserEnd, false);
     QCOMPARE(canvas->deviceKind, 5);
 
     // A mouse event that Qt or the platform made from the pen adds nothing.
     const QImage afterLine = *canvas->currentLayer;
-    auto synthesized = [&](const QPoint &pos, Qt::MouseButtons buttons, Qt::MouseButton button,
-                           QEvent::Type type) {
-        const QPointF local = canvas->mapTo(&host, pos);
-        QWindowSystemInterface::handleMouseEvent(window, stylus, local, window->mapToGlobal(local),
-                                                 buttons, button, type, Qt::NoModifier,
-                                                 Qt::MouseEventSynthesizedByQt);
-        QWindowSystemInterface::flushWindowSystemEvents();
-    };
-    synthesized(QPoint(20, 100), Qt::LeftButton, Qt::LeftButton, QEvent::MouseButtonPress);
-    synthesized(QPoint(90, 100), Qt::LeftButton, Qt::NoButton, QEvent::MouseMove);
-    synthesized(QPoint(90, 100), Qt::NoButton, Qt::LeftButton, QEvent::MouseButtonRelease);
+    const auto synth = Qt::MouseEventSynthesizedByQt;
+    windowMouse(c, QEvent::MouseButtonPress, QPoint(20, 100), Qt::LeftButton, Qt::LeftButton,
+                stylus, synth);
+    windowMouse(c, QEvent::MouseMove, QPoint(90, 100), Qt::LeftButton, Qt::NoButton, stylus, synth);
+    windowMouse(c, QEvent::MouseButtonRelease, QPoint(90, 100), Qt::NoButton, Qt::LeftButton,
+                stylus, synth);
     QCOMPARE(*canvas->currentLayer, afterLine);
 
     // The airbrush comes near and its moves paint dabs.
-    proximity(airbrush, true);
+    windowProximity(c, airbrush, true);
     QCOMPARE(canvas->deviceKind, 3);
-    tablet(airbrush, QPoint(100, 60), Qt::LeftButton, 7.0 / 255.0);
-    tablet(airbrush, QPoint(140, 60), Qt::LeftButton, 7.0 / 255.0);
-    tablet(airbrush, QPoint(140, 60), Qt::NoButton, 0);
+    windowTablet(c, airbrush, QPoint(100, 60), Qt::LeftButton, 7.0 / 255.0);
+    windowTablet(c, airbrush, QPoint(140, 60), Qt::LeftButton, 7.0 / 255.0);
+    windowTablet(c, airbrush, QPoint(140, 60), Qt::NoButton, 0);
     QVERIFY(dabsFill(changedArea(afterLine, *canvas->currentLayer),
                      QRect(QPoint(90, 50), QPoint(150, 70))));
 
     // The stylus's pen end comes near: plain lines again, without a notice.
-    proximity(stylus, true);
+    windowProximity(c, stylus, true);
     QCOMPARE(canvas->deviceKind, 2);
     spy.tips.clear();
     const QImage beforeStylus = *canvas->currentLayer;
-    tablet(stylus, QPoint(30, 130), Qt::LeftButton, 1.0);
-    tablet(stylus, QPoint(170, 130), Qt::LeftButton, 1.0);
-    tablet(stylus, QPoint(170, 130), Qt::NoButton, 0);
+    windowTablet(c, stylus, QPoint(30, 130), Qt::LeftButton, 1.0);
+    windowTablet(c, stylus, QPoint(170, 130), Qt::LeftButton, 1.0);
+    windowTablet(c, stylus, QPoint(170, 130), Qt::NoButton, 0);
     QCOMPARE(changedArea(beforeStylus, *canvas->currentLayer),
              QRect(QPoint(28, 128), QPoint(171, 131)));
     QCOMPARE(qAlpha(canvas->currentLayer->pixel(100, 130)), 255);
     QVERIFY(spy.tips.isEmpty());
+}
+
+// The canvas accepts its tablet events. Ignored, Qt would offer them to the
+// window as well and, where the platform leaves that to Qt (as X11 does),
+// make a mouse event of each, which the canvas would be handed too.
+void TestPenStrokes::tabletEventsAreAccepted()
+{
+    QWidget host;
+    auto canvas = hostedCanvas(&host);
+    QVERIFY(canvas);
+    QWindowSystemInterfacePrivate::TabletEvent::setPlatformSynthesizesMouse(false);
+    auto restore = qScopeGuard(
+            [] { QWindowSystemInterfacePrivate::TabletEvent::setPlatformSynthesizesMouse(true); });
+    CanvasSpy canvasInput(canvas.get());
+    CanvasSpy hostInput(&host);
+    const QImage blank = *canvas->currentLayer;
+
+    TabletCanvas *c = canvas.get();
+    windowTablet(c, stylus, QPoint(20, 40), Qt::LeftButton, 1.0);
+    windowTablet(c, stylus, QPoint(60, 40), Qt::LeftButton, 1.0);
+    windowTablet(c, stylus, QPoint(60, 40), Qt::NoButton, 0);
+
+    const QList<QEvent::Type> tablet{QEvent::TabletPress, QEvent::TabletMove, QEvent::TabletRelease};
+    QCOMPARE(canvasInput.input, tablet);
+    QCOMPARE(hostInput.input, QList<QEvent::Type>());
+    QCOMPARE(changedArea(blank, *canvas->currentLayer), QRect(QPoint(19, 39), QPoint(60, 40)));
+
+    // Sent directly, an event that arrives unaccepted leaves accepted.
+    QTabletEvent event(QEvent::TabletMove, stylus, QPointF(70, 40), QPointF(), 0.5, 0, 0, 0, 0, 0,
+                       Qt::NoModifier, Qt::NoButton, Qt::NoButton);
+    event.setAccepted(false);
+    QCoreApplication::sendEvent(canvas.get(), &event);
+    QVERIFY(event.isAccepted());
+}
+
+void TestPenStrokes::strokeLeavingCanvas_data()
+{
+    QTest::addColumn<bool>("tablet");
+    QTest::newRow("mouse") << false;
+    QTest::newRow("stylus") << true;
+}
+
+// A stroke that leaves the canvas, and the window, goes on where the pen goes
+// (the layers are larger than this canvas: it was built at a widget's default
+// size), and the release out there ends it: coming back without a pressed
+// button only moves the ring.
+void TestPenStrokes::strokeLeavingCanvas()
+{
+    QFETCH(bool, tablet);
+    QWidget host;
+    auto canvas = hostedCanvas(&host);
+    QVERIFY(canvas);
+    TabletCanvas *c = canvas.get();
+    const QImage blank = *canvas->currentLayer;
+    const auto send = [&](QEvent::Type type, const QPoint &pos) {
+        const bool down = type != QEvent::MouseButtonRelease;
+        if (tablet)
+            windowTablet(c, stylus, pos, down ? Qt::LeftButton : Qt::NoButton, down ? 1.0 : 0);
+        else
+            windowMouse(c, type, pos, down ? Qt::LeftButton : Qt::NoButton,
+                        type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton);
+    };
+    // The canvas is 200 wide; (260, 100) is outside the window too.
+    QVERIFY(!host.rect().contains(canvas->mapTo(&host, QPoint(260, 100))));
+
+    send(QEvent::MouseButtonPress, QPoint(150, 100));
+    send(QEvent::MouseMove, QPoint(190, 100));
+    send(QEvent::MouseMove, QPoint(260, 100));
+    QCOMPARE(changedArea(blank, *canvas->currentLayer), QRect(QPoint(149, 99), QPoint(260, 100)));
+    send(QEvent::MouseButtonRelease, QPoint(260, 110));
+    QVERIFY(!canvas->penDown);
+
+    const QImage afterStroke = *canvas->currentLayer;
+    if (tablet) {
+        windowTablet(c, stylus, QPoint(100, 50), Qt::NoButton, 0);
+        windowTablet(c, stylus, QPoint(80, 60), Qt::NoButton, 0);
+    } else {
+        windowMouse(c, QEvent::MouseMove, QPoint(100, 50), Qt::NoButton, Qt::NoButton);
+        windowMouse(c, QEvent::MouseMove, QPoint(80, 60), Qt::NoButton, Qt::NoButton);
+    }
+    QCOMPARE(canvas->ringPos, QPoint(80, 60));
+    QCOMPARE(*canvas->currentLayer, afterStroke);
+}
+
+void TestPenStrokes::focusLossMidStroke_data()
+{
+    QTest::addColumn<bool>("tablet");
+    QTest::addColumn<bool>("modal");
+    QTest::newRow("mouse, another window") << false << false;
+    QTest::newRow("stylus, another window") << true << false;
+    QTest::newRow("mouse, modal dialog") << false << true;
+    QTest::newRow("stylus, modal dialog") << true << true;
+}
+
+// Another window takes the focus while the pen is down, and the release
+// arrives there: Qt hands it to the canvas, where the stroke began, which ends
+// the stroke; coming back without a pressed button only moves the ring. Not
+// so where a modal dialog takes the mouse's release (a shortcut's dialog, a
+// message box): the canvas never learns of it, and the next move over it draws
+// with the button up. A stylus's release reaches the canvas even then.
+void TestPenStrokes::focusLossMidStroke()
+{
+    QFETCH(bool, tablet);
+    QFETCH(bool, modal);
+    QWidget host;
+    auto canvas = hostedCanvas(&host);
+    QVERIFY(canvas);
+    TabletCanvas *c = canvas.get();
+    QDialog other;
+    other.resize(100, 100);
+    other.move(400, 400);
+
+    const auto send = [&](QWidget *target, QEvent::Type type, const QPoint &pos) {
+        const bool down = type != QEvent::MouseButtonRelease;
+        if (tablet)
+            windowTablet(target, stylus, pos, down ? Qt::LeftButton : Qt::NoButton, down ? 1.0 : 0);
+        else
+            windowMouse(target, type, pos, down ? Qt::LeftButton : Qt::NoButton,
+                        type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton);
+    };
+    send(c, QEvent::MouseButtonPress, QPoint(50, 50));
+    send(c, QEvent::MouseMove, QPoint(90, 50));
+    if (modal)
+        other.setWindowModality(Qt::ApplicationModal);
+    other.show();
+    other.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    send(&other, QEvent::MouseButtonRelease, QPoint(50, 50));
+    other.close();
+    host.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&host));
+    const QImage afterStroke = *canvas->currentLayer;
+    if (tablet) {
+        windowTablet(c, stylus, QPoint(100, 100), Qt::NoButton, 0);
+        windowTablet(c, stylus, QPoint(120, 110), Qt::NoButton, 0);
+    } else {
+        windowMouse(c, QEvent::MouseMove, QPoint(100, 100), Qt::NoButton, Qt::NoButton);
+        windowMouse(c, QEvent::MouseMove, QPoint(120, 110), Qt::NoButton, Qt::NoButton);
+    }
+    QCOMPARE(canvas->ringPos, QPoint(120, 110));
+    QEXPECT_FAIL("mouse, modal dialog", "the release a modal dialog takes never ends the stroke",
+                 Abort);
+    QCOMPARE(*canvas->currentLayer, afterStroke);
 }
 
 void TestPenStrokes::tabletPressureScale_data()
@@ -651,7 +761,7 @@ void TestPenStrokes::tabletPressureScale()
     QFETCH(qreal, pressure);
     QFETCH(int, scaled);
 
-    auto canvas = makeCanvas();
+    auto canvas = makeStrokeCanvas();
     canvas->alphaSource = 0;
     canvas->opacityDivisor = 1;
     canvas->minOpacity = 0;

@@ -1,5 +1,8 @@
 #include "app/tabletapplication.h"
 #include "canvas/tabletcanvas.h"
+#include "canvasspy.h"
+#include "pointerinput.h"
+#include "strokecanvas.h"
 
 #include <QPointingDevice>
 #include <QTabletEvent>
@@ -17,20 +20,8 @@ Q_DECLARE_METATYPE(QPointingDevice::PointerType)
 
 namespace {
 
-// The device kind the canvas expects for what Qt 6 reports.
-int expectedKind(DeviceType device, PointerType pointer)
-{
-    switch (device) {
-    case DeviceType::Puck:
-        return 1;
-    case DeviceType::Stylus:
-        return pointer == PointerType::Eraser ? 5 : 2;
-    case DeviceType::Airbrush:
-        return 3;
-    default:
-        return 0;
-    }
-}
+// What a stroke draws.
+enum class Drawn { Line, Dabs, Nothing };
 
 QTabletEvent proximityEvent(QEvent::Type type, const QPointingDevice *device)
 {
@@ -40,6 +31,8 @@ QTabletEvent proximityEvent(QEvent::Type type, const QPointingDevice *device)
 
 } // namespace
 
+Q_DECLARE_METATYPE(Drawn)
+
 class TestTabletApplication : public QObject
 {
     Q_OBJECT
@@ -47,8 +40,8 @@ class TestTabletApplication : public QObject
 private slots:
     void init();
     void cleanup();
-    void proximitySetsDeviceKind_data();
-    void proximitySetsDeviceKind();
+    void proximityPicksHowStrokesDraw_data();
+    void proximityPicksHowStrokesDraw();
     void proximityThroughWindowSystem_data();
     void proximityThroughWindowSystem();
     void otherTabletEventsLeaveDeviceKind();
@@ -61,7 +54,7 @@ private:
 
 void TestTabletApplication::init()
 {
-    canvas = new TabletCanvas;
+    canvas = makeStrokeCanvas().release();
     app()->canvas = canvas;
 }
 
@@ -72,52 +65,97 @@ void TestTabletApplication::cleanup()
     canvas = nullptr;
 }
 
-void TestTabletApplication::proximitySetsDeviceKind_data()
+void TestTabletApplication::proximityPicksHowStrokesDraw_data()
 {
     QTest::addColumn<QEvent::Type>("type");
     QTest::addColumn<DeviceType>("device");
     QTest::addColumn<PointerType>("pointer");
+    QTest::addColumn<Drawn>("drawn");
+    QTest::addColumn<QString>("tip"); // shown once for each move that paints
 
-    const std::pair<DeviceType, const char *> devices[] = {
-            {DeviceType::Unknown, "unknown"},
-            {DeviceType::Mouse, "mouse"},
-            {DeviceType::TouchScreen, "touchscreen"},
-            {DeviceType::TouchPad, "touchpad"},
-            {DeviceType::Puck, "puck"},
-            {DeviceType::Stylus, "stylus"},
-            {DeviceType::Airbrush, "airbrush"},
-            {DeviceType::Keyboard, "keyboard"},
-    };
-    const std::pair<PointerType, const char *> pointers[] = {
-            {PointerType::Unknown, "unknown"}, {PointerType::Generic, "generic"},
-            {PointerType::Finger, "finger"},   {PointerType::Pen, "pen"},
-            {PointerType::Eraser, "eraser"},   {PointerType::Cursor, "cursor"},
-    };
-    for (QEvent::Type type : {QEvent::TabletEnterProximity, QEvent::TabletLeaveProximity}) {
-        for (const auto &[device, deviceName] : devices) {
-            for (const auto &[pointer, pointerName] : pointers) {
-                QTest::addRow("%s %s/%s", type == QEvent::TabletEnterProximity ? "enter" : "leave",
-                              deviceName, pointerName)
-                        << type << device << pointer;
-            }
-        }
-    }
+    const QString none;
+    const QString unsupported = "This input device is not supported by the example.";
+    const QString unknown = "Unknown tablet device - treating as stylus";
+    const auto enter = QEvent::TabletEnterProximity;
+    const auto leave = QEvent::TabletLeaveProximity;
+    QTest::newRow("stylus pen") << enter << DeviceType::Stylus << PointerType::Pen << Drawn::Line
+                                << none;
+    QTest::newRow("stylus, unknown pointer")
+            << enter << DeviceType::Stylus << PointerType::Unknown << Drawn::Line << none;
+    QTest::newRow("stylus eraser end")
+            << enter << DeviceType::Stylus << PointerType::Eraser << Drawn::Line << unknown;
+    QTest::newRow("airbrush") << enter << DeviceType::Airbrush << PointerType::Pen << Drawn::Dabs
+                              << none;
+    QTest::newRow("airbrush, eraser pointer")
+            << enter << DeviceType::Airbrush << PointerType::Eraser << Drawn::Dabs << none;
+    QTest::newRow("puck") << enter << DeviceType::Puck << PointerType::Cursor << Drawn::Nothing
+                          << unsupported;
+    QTest::newRow("mouse") << enter << DeviceType::Mouse << PointerType::Generic << Drawn::Line
+                           << unknown;
+    QTest::newRow("touch screen") << enter << DeviceType::TouchScreen << PointerType::Finger
+                                  << Drawn::Line << unknown;
+    QTest::newRow("touchpad") << enter << DeviceType::TouchPad << PointerType::Finger << Drawn::Line
+                              << unknown;
+    QTest::newRow("keyboard") << enter << DeviceType::Keyboard << PointerType::Generic
+                              << Drawn::Line << unknown;
+    QTest::newRow("unknown device")
+            << enter << DeviceType::Unknown << PointerType::Unknown << Drawn::Line << unknown;
+    // Leaving proximity tells the device as well.
+    QTest::newRow("airbrush leaving")
+            << leave << DeviceType::Airbrush << PointerType::Pen << Drawn::Dabs << none;
+    QTest::newRow("puck leaving") << leave << DeviceType::Puck << PointerType::Cursor
+                                  << Drawn::Nothing << unsupported;
+    QTest::newRow("stylus leaving")
+            << leave << DeviceType::Stylus << PointerType::Pen << Drawn::Line << none;
 }
 
-// Every proximity event, entering or leaving, reports its device kind to the
-// canvas and is consumed: the base class would answer false.
-void TestTabletApplication::proximitySetsDeviceKind()
+// A proximity event, entering or leaving, is consumed (the base class would
+// answer false) and makes the next stroke, from that device, draw as that
+// kind of device draws: a line, airbrush dabs, or nothing but a notice.
+void TestTabletApplication::proximityPicksHowStrokesDraw()
 {
     QFETCH(QEvent::Type, type);
     QFETCH(DeviceType, device);
     QFETCH(PointerType, pointer);
+    QFETCH(Drawn, drawn);
+    QFETCH(QString, tip);
+
+    // Another kind of device came first, so that every row changes how strokes draw.
+    const DeviceType previous = drawn == Drawn::Line ? DeviceType::Airbrush : DeviceType::Stylus;
+    const QPointingDevice other("test other", 2, previous, PointerType::Pen,
+                                QInputDevice::Capability::Position, 1, 2);
+    QTabletEvent before = proximityEvent(QEvent::TabletEnterProximity, &other);
+    QCoreApplication::sendEvent(app(), &before);
 
     const QPointingDevice tablet("test tablet", 1, device, pointer,
                                  QInputDevice::Capability::Position, 1, 2);
-    canvas->deviceKind = -1;
     QTabletEvent event = proximityEvent(type, &tablet);
     QVERIFY(QCoreApplication::sendEvent(app(), &event));
-    QCOMPARE(canvas->deviceKind, expectedKind(device, pointer));
+
+    CanvasSpy spy(canvas);
+    const QImage blank = *canvas->currentLayer;
+    // Pressure 7 of 255 gives the airbrush a solid fill.
+    tabletStroke(canvas, &tablet, {QPoint(20, 20), QPoint(60, 20), QPoint(60, 60)}, 7.0 / 255.0);
+    const QImage &layer = *canvas->currentLayer;
+
+    // (40, 20) lies on the line and between the dabs, (20, 28) inside the
+    // first dab and off the line.
+    switch (drawn) {
+    case Drawn::Line:
+        QCOMPARE(changedArea(blank, layer), QRect(QPoint(19, 19), QPoint(60, 60)));
+        QVERIFY(qAlpha(layer.pixel(40, 20)) > 0);
+        break;
+    case Drawn::Dabs:
+        QVERIFY(dabsFill(changedArea(blank, layer), QRect(QPoint(10, 10), QPoint(70, 70))));
+        QCOMPARE(layer.pixel(20, 28), qRgb(0, 0, 0));
+        QCOMPARE(layer.pixel(40, 20), blank.pixel(40, 20));
+        break;
+    case Drawn::Nothing:
+        QCOMPARE(layer, blank);
+        break;
+    }
+    const QStringList tips = tip.isEmpty() ? QStringList() : QStringList{tip, tip};
+    QCOMPARE(spy.tips, tips);
 }
 
 void TestTabletApplication::proximityThroughWindowSystem_data()
@@ -125,12 +163,13 @@ void TestTabletApplication::proximityThroughWindowSystem_data()
     QTest::addColumn<bool>("enter");
     QTest::addColumn<DeviceType>("device");
     QTest::addColumn<PointerType>("pointer");
+    QTest::addColumn<int>("kind");
 
-    QTest::newRow("enter eraser") << true << DeviceType::Stylus << PointerType::Eraser;
-    QTest::newRow("enter airbrush") << true << DeviceType::Airbrush << PointerType::Pen;
-    QTest::newRow("leave puck") << false << DeviceType::Puck << PointerType::Cursor;
-    QTest::newRow("leave pen") << false << DeviceType::Stylus << PointerType::Pen;
-    QTest::newRow("enter mouse") << true << DeviceType::Mouse << PointerType::Generic;
+    QTest::newRow("enter eraser") << true << DeviceType::Stylus << PointerType::Eraser << 5;
+    QTest::newRow("enter airbrush") << true << DeviceType::Airbrush << PointerType::Pen << 3;
+    QTest::newRow("leave puck") << false << DeviceType::Puck << PointerType::Cursor << 1;
+    QTest::newRow("leave pen") << false << DeviceType::Stylus << PointerType::Pen << 2;
+    QTest::newRow("enter mouse") << true << DeviceType::Mouse << PointerType::Generic << 0;
 }
 
 // The same events as the platform plugins deliver them: queued in the window
@@ -140,6 +179,7 @@ void TestTabletApplication::proximityThroughWindowSystem()
     QFETCH(bool, enter);
     QFETCH(DeviceType, device);
     QFETCH(PointerType, pointer);
+    QFETCH(int, kind);
 
     canvas->deviceKind = -1;
     const qint64 uid = 4242;
@@ -148,7 +188,7 @@ void TestTabletApplication::proximityThroughWindowSystem()
     else
         QWindowSystemInterface::handleTabletLeaveProximityEvent(int(device), int(pointer), uid);
     QWindowSystemInterface::flushWindowSystemEvents();
-    QCOMPARE(canvas->deviceKind, expectedKind(device, pointer));
+    QCOMPARE(canvas->deviceKind, kind);
 }
 
 // Only proximity changes the kind: a press or move from another device does not.

@@ -1,8 +1,13 @@
 #include "canvas/tabletcanvas.h"
+#include "canvasinvariants.h"
+#include "canvasspy.h"
 #include "expectedview.h"
+#include "imagediff.h"
+#include "pointerinput.h"
 #include "showncanvas.h"
 
 #include <QPainter>
+#include <QPointingDevice>
 #include <QTest>
 
 #include <climits>
@@ -74,7 +79,8 @@ class TestTabletCanvas : public QObject
     Q_OBJECT
 
 private slots:
-    void startValues();
+    void startValuesDraw_data();
+    void startValuesDraw();
     void layerStack_data();
     void layerStack();
     void display_data();
@@ -86,36 +92,64 @@ private slots:
     void ring_data();
     void ring();
     void resizeKeepsDrawing();
+    void resizeAfterSmallerPicture_data();
+    void resizeAfterSmallerPicture();
 };
 
-// A canvas on its own, before any main window adjusts it.
-void TestTabletCanvas::startValues()
+void TestTabletCanvas::startValuesDraw_data()
 {
-    TabletCanvas canvas;
-    QCOMPARE(canvas.compositionMode, 0);
-    QCOMPARE(canvas.currentLayerIndex, 0);
-    QCOMPARE(canvas.minWidth, 5);
-    QCOMPARE(canvas.widthDivisor, 15);
-    QCOMPARE(canvas.minOpacity, 10);
-    QCOMPARE(canvas.opacityDivisor, 2);
-    QCOMPARE(canvas.zoomFactor, 1);
-    QCOMPARE(canvas.panMode, false);
-    QCOMPARE(canvas.panOffset, QPoint(0, 0));
-    QCOMPARE(canvas.alphaSource, 2);
-    QCOMPARE(canvas.saturationSource, 3);
-    QCOMPARE(canvas.widthSource, 0);
-    QCOMPARE(canvas.deviceKind, 2);
-    QCOMPARE(canvas.penColor, QColor(Qt::red));
-    QCOMPARE(canvas.fillBrush, QBrush());
-    QCOMPARE(canvas.strokePen, QPen());
-    QCOMPARE(canvas.penDown, false);
-    for (const QPoint &point : canvas.recentPoints)
-        QCOMPARE(point, QPoint(0, 0));
-    QCOMPARE(canvas.ringPos, QPoint(0, 0));
-    QCOMPARE(canvas.layerOpacity, QList<qint32>(5, 255));
-    QVERIFY(canvas.autoFillBackground());
-    QVERIFY(canvas.hasMouseTracking());
-    QVERIFY(canvas.isWindow());
+    QTest::addColumn<qreal>("pressure"); // negative for the mouse
+    QTest::addColumn<qreal>("width");
+
+    // The width is 5 + pressure / 15, the pressure 0..255.
+    QTest::newRow("mouse") << -1.0 << 22.0;
+    QTest::newRow("stylus, full pressure") << 1.0 << 22.0;
+    QTest::newRow("stylus, half pressure") << 0.5 << 5 + 128 / 15.0;
+    QTest::newRow("stylus, light touch") << 0.1 << 5 + 26 / 15.0;
+}
+
+// A canvas on its own, before any main window adjusts it, draws a stylus's
+// stroke (and the mouse's) with the pencil in opaque red, as wide as the
+// pressure makes it, into the bottom layer, one layer pixel per view pixel,
+// without a notice; a hovering mouse moves the ring.
+void TestTabletCanvas::startValuesDraw()
+{
+    QFETCH(qreal, pressure);
+    QFETCH(qreal, width);
+
+    auto canvas = shownCanvas(QSize(200, 150));
+    QVERIFY(canvas);
+    const QList<QImage> blank = canvas->layers;
+    CanvasSpy spy(canvas.get());
+    const QList<QPoint> points{QPoint(30, 75), QPoint(170, 75)};
+    const QPointingDevice stylus(
+            "test stylus", 1, QInputDevice::DeviceType::Stylus, QPointingDevice::PointerType::Pen,
+            QInputDevice::Capability::Position | QInputDevice::Capability::Pressure, 1, 2);
+    if (pressure < 0)
+        mouseStroke(canvas.get(), points);
+    else
+        tabletStroke(canvas.get(), &stylus, points, pressure);
+
+    // Red over white: each pixel's loss of green is the pen's coverage there.
+    const QImage &bottom = canvas->layers[0];
+    qreal covered = 0;
+    for (int y = 0; y < bottom.height(); ++y) {
+        const QRgb pixel = bottom.pixel(100, y);
+        QCOMPARE(qRed(pixel), 255);
+        QCOMPARE(qBlue(pixel), qGreen(pixel));
+        covered += (255 - qGreen(pixel)) / 255.0;
+    }
+    QVERIFY2(qAbs(covered - width) < 0.1, qPrintable(QString::number(covered)));
+    QCOMPARE(bottom.pixel(100, 75), qRgb(255, 0, 0));
+    for (int i = 1; i < TabletCanvas::LayerCount; ++i)
+        QCOMPARE(canvas->layers[i], blank[i]);
+    QCOMPARE(grabImage(*canvas).pixel(100, 75), qRgb(255, 0, 0));
+    QVERIFY(spy.tips.isEmpty());
+
+    // Qt passes on no move to where the pointer already is.
+    QTest::mouseMove(canvas->windowHandle(), QPoint(41, 31));
+    QTest::mouseMove(canvas->windowHandle(), QPoint(40, 30));
+    QCOMPARE(canvas->ringPos, QPoint(40, 30));
 }
 
 void TestTabletCanvas::layerStack_data()
@@ -382,6 +416,58 @@ void TestTabletCanvas::resizeKeepsDrawing()
     }
     QCOMPARE(canvas->layers[0].pixel(6, 6), qRgb(255, 0, 0));
     QCOMPARE(canvas->layers[0].pixel(start.width() - 1, start.height() - 1), qRgb(0, 0, 255));
+}
+
+void TestTabletCanvas::resizeAfterSmallerPicture_data()
+{
+    QTest::addColumn<int>("layer");
+    QTest::addColumn<QSize>("resized");
+    QTest::addColumn<QRgb>("added"); // what the grown layer holds beyond the picture
+
+    const QRgb white = qRgb(255, 255, 255);
+    QTest::newRow("bottom layer, canvas larger") << 0 << QSize(300, 200) << white;
+    QTest::newRow("bottom layer, canvas smaller") << 0 << QSize(100, 70) << white;
+    QTest::newRow("layer 3, canvas larger") << 3 << QSize(300, 200) << QRgb(0);
+    QTest::newRow("layer 3, canvas smaller") << 3 << QSize(100, 70) << QRgb(0);
+}
+
+// A picture smaller than the canvas, loaded into a layer, keeps its pixels at
+// the layer's top left when the canvas is resized, larger or smaller; the
+// layer then covers the canvas again, white or transparent beyond the picture
+// as a new layer would be, and takes strokes there.
+void TestTabletCanvas::resizeAfterSmallerPicture()
+{
+    QFETCH(int, layer);
+    QFETCH(QSize, resized);
+    QFETCH(QRgb, added);
+
+    QWidget window;
+    auto *canvas = new TabletCanvas;
+    canvas->setParent(&window);
+    window.resize(600, 400);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    canvas->resize(120, 90);
+    canvas->currentLayerIndex = layer;
+    canvas->currentLayer = &canvas->layers[layer];
+    const QString file = QFINDTESTDATA("../../data/pngsuite/basn6a08.png"); // 32 x 32, with alpha
+    QVERIFY(!file.isEmpty());
+    const QImage picture = QImage(file).convertToFormat(TabletCanvas::LayerFormat);
+    QCOMPARE(picture.size(), QSize(32, 32));
+    QVERIFY(canvas->loadImage(file));
+
+    canvas->resize(resized);
+    QCOMPARE(brokenCanvasInvariant(*canvas), QString());
+    const QImage &grown = canvas->layers[layer];
+    const QString moved = firstDifference(grown.copy(picture.rect()), picture);
+    QVERIFY2(moved.isEmpty(), qPrintable(moved));
+    const QPoint corner(resized.width() - 1, resized.height() - 1);
+    for (const QPoint &beyond : {QPoint(32, 0), QPoint(0, 32), QPoint(50, 40), corner})
+        QCOMPARE(grown.pixel(beyond), added);
+
+    canvas->penColor = Qt::black;
+    mouseStroke(canvas, {corner - QPoint(40, 10), corner - QPoint(5, 10)});
+    QCOMPARE(canvas->layers[layer].pixel(corner - QPoint(20, 10)), qRgb(0, 0, 0));
 }
 
 QTEST_MAIN(TestTabletCanvas)
