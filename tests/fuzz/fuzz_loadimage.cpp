@@ -5,6 +5,7 @@
 
 #include "canvas/tabletcanvas.h"
 #include "canvasinvariants.h"
+#include "filebytes.h"
 
 #include <QApplication>
 #include <QFile>
@@ -27,13 +28,6 @@ TabletCanvas *canvas = nullptr;
 {
     std::fprintf(stderr, "fuzz_loadimage: %s\n", what);
     std::abort();
-}
-
-QByteArray layerBytes(const QImage &layer)
-{
-    return QByteArray(reinterpret_cast<const char *>(layer.constBits()), int(layer.sizeInBytes()))
-            + QByteArray::number(layer.width()) + 'x' + QByteArray::number(layer.height()) + '/'
-            + QByteArray::number(int(layer.format()));
 }
 
 void discardMessage(QtMsgType, const QMessageLogContext &, const QString &) { }

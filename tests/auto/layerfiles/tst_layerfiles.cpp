@@ -4,6 +4,7 @@
 // harms a file that was already there.
 
 #include "canvas/tabletcanvas.h"
+#include "filebytes.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -22,35 +23,12 @@
 
 namespace {
 
-// Everything that makes a layer what it is, for byte-for-byte comparison.
-QByteArray layerBytes(const QImage &layer)
-{
-    QByteArray bytes;
-    QDataStream out(&bytes, QIODevice::WriteOnly);
-    out << layer.size() << int(layer.format()) << qint64(layer.bytesPerLine());
-    out.writeRawData(reinterpret_cast<const char *>(layer.constBits()), int(layer.sizeInBytes()));
-    return bytes;
-}
-
 QList<QByteArray> allLayerBytes(const TabletCanvas &canvas)
 {
     QList<QByteArray> all;
     for (const QImage &layer : canvas.layers)
         all.append(layerBytes(layer));
     return all;
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY2(file.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path));
-    QCOMPARE(file.write(bytes), bytes.size());
 }
 
 QByteArray encode(const QImage &image, const QByteArray &format, bool progressive = false)
@@ -161,38 +139,41 @@ void TestLayerFiles::initTestCase()
     QVERIFY(jpeg != progressive);
     QVERIFY(jpeg.endsWith("\xff\xd9"));
 
-    writeFile(path("picture.png"), png);
-    writeFile(path("picture.jpg"), jpeg);
-    writeFile(path("progressive.jpg"), progressive);
-    writeFile(path("picture.bmp"), bmp);
-    writeFile(path("picture.ppm"), encode(picture, "ppm"));
-    writeFile(path("picture.xpm"), encode(picture, "xpm"));
-    writeFile(path("picture.ico"), encode(picture, "ico"));
-    writeFile(path("Ölbild 日本.png"), png);
+    QVERIFY(writeFile(path("picture.png"), png));
+    QVERIFY(writeFile(path("picture.jpg"), jpeg));
+    QVERIFY(writeFile(path("progressive.jpg"), progressive));
+    QVERIFY(writeFile(path("picture.bmp"), bmp));
+    QVERIFY(writeFile(path("picture.ppm"), encode(picture, "ppm")));
+    QVERIFY(writeFile(path("picture.xpm"), encode(picture, "xpm")));
+    QVERIFY(writeFile(path("picture.ico"), encode(picture, "ico")));
+    QVERIFY(writeFile(path("Ölbild 日本.png"), png));
     // A path of about 1000 characters, well within the system's limits.
     QString deep = path(QString(200, QLatin1Char('d')));
     for (int i = 0; i < 4; ++i)
         deep += QLatin1Char('/') + QString(200, QLatin1Char('d'));
     QVERIFY(QDir().mkpath(deep));
-    writeFile(deep + QStringLiteral("/picture.png"), png);
+    QVERIFY(writeFile(deep + QStringLiteral("/picture.png"), png));
 
-    writeFile(path("empty.png"), QByteArray());
-    writeFile(path("notes.png"), "These are notes, not a picture.\n");
-    writeFile(path("half.png"), png.left(png.size() / 2));
-    writeFile(path("noend.png"), png.left(png.size() - 12)); // the IEND chunk cut off
-    writeFile(path("half.jpg"), jpeg.left(jpeg.size() / 2));
-    writeFile(path("noend.jpg"), jpeg.left(jpeg.size() - 2)); // the end-of-image marker cut off
-    writeFile(path("halfprogressive.jpg"), progressive.left(progressive.size() / 2));
-    writeFile(path("half.bmp"), bmp.left(bmp.size() / 2));
-    writeFile(path("lastrow.bmp"), bmp.left(bmp.size() - 1));
-    writeFile(path("half.xpm"), readAll(path("picture.xpm")).left(40000));
+    QVERIFY(writeFile(path("empty.png"), QByteArray()));
+    QVERIFY(writeFile(path("notes.png"), "These are notes, not a picture.\n"));
+    QVERIFY(writeFile(path("half.png"), png.left(png.size() / 2)));
+    QVERIFY(writeFile(path("noend.png"), png.left(png.size() - 12))); // the IEND chunk cut off
+    QVERIFY(writeFile(path("half.jpg"), jpeg.left(jpeg.size() / 2)));
+    QVERIFY(writeFile(path("noend.jpg"),
+                      jpeg.left(jpeg.size() - 2))); // the end-of-image marker cut off
+    QVERIFY(writeFile(path("halfprogressive.jpg"), progressive.left(progressive.size() / 2)));
+    QVERIFY(writeFile(path("half.bmp"), bmp.left(bmp.size() / 2)));
+    QVERIFY(writeFile(path("lastrow.bmp"), bmp.left(bmp.size() - 1)));
+    QVERIFY(writeFile(path("half.xpm"), readFile(path("picture.xpm")).left(40000)));
 
     // 100000 x 100000 gray pixels claimed, one row of data present.
-    writeFile(path("huge.png"), handMadePng(100000, 100000, 8, 0, QByteArray(100001, '\0')));
+    QVERIFY(writeFile(path("huge.png"),
+                      handMadePng(100000, 100000, 8, 0, QByteArray(100001, '\0'))));
     // 16000 x 16000 one-bit pixels: 32 MB as decoded, but a gigabyte in the
     // layer format.
     const int bitRow = 1 + 16000 / 8;
-    writeFile(path("onebit.png"), handMadePng(16000, 16000, 1, 0, QByteArray(bitRow * 16000, '\0')));
+    QVERIFY(writeFile(path("onebit.png"),
+                      handMadePng(16000, 16000, 1, 0, QByteArray(bitRow * 16000, '\0'))));
 
     QVERIFY(QDir().mkpath(path("folder.png")));
     QCOMPARE(mkfifo(QFile::encodeName(path("pipe.png")).constData(), 0600), 0);
@@ -335,7 +316,7 @@ void TestLayerFiles::loadLeavesNoPixelUnwritten()
         for (int x = 0; x < 16; ++x)
             rows += (x + y) % 2 ? other : key;
     }
-    writeFile(path("keyed16.png"), handMadePng(16, 16, 16, 2, rows, key));
+    QVERIFY(writeFile(path("keyed16.png"), handMadePng(16, 16, 16, 2, rows, key)));
 
     QList<QByteArray> loads;
     for (const int fill : {0x5a, 0xa5}) {
@@ -396,7 +377,7 @@ void TestLayerFiles::saveWritesCurrentLayerAlone()
 
     QVERIFY(canvas->saveImage(path(name)));
 
-    QVERIFY(readAll(path(name)).startsWith(magic));
+    QVERIFY(readFile(path(name)).startsWith(magic));
     const QImage saved(path(name));
     QCOMPARE(saved.size(), layer.size());
     if (!lossless)
@@ -448,11 +429,11 @@ void TestLayerFiles::saveFailureKeepsExistingFile()
     QTemporaryDir target;
     QVERIFY(target.isValid());
     QVERIFY(QDir(target.path()).mkdir("folder.png"));
-    writeFile(target.filePath("notes.png"), "not a directory");
+    QVERIFY(writeFile(target.filePath("notes.png"), "not a directory"));
     const QString fileName = name.isEmpty() ? QString() : target.filePath(name);
     const QByteArray oldContent = encode(samplePicture(20, 20), "png") + "old file";
     if (existing)
-        writeFile(fileName, oldContent);
+        QVERIFY(writeFile(fileName, oldContent));
     const QStringList entriesBefore
             = QDir(target.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
 
@@ -483,11 +464,11 @@ void TestLayerFiles::saveFailureKeepsExistingFile()
 
     QVERIFY(!saved);
     if (existing)
-        QCOMPARE(readAll(fileName), oldContent);
+        QCOMPARE(readFile(fileName), oldContent);
     else if (!name.isEmpty() && name != "folder.png")
         QVERIFY(!QFileInfo::exists(fileName));
     QVERIFY(QFileInfo(target.filePath("folder.png")).isDir());
-    QCOMPARE(readAll(target.filePath("notes.png")), QByteArray("not a directory"));
+    QCOMPARE(readFile(target.filePath("notes.png")), QByteArray("not a directory"));
     QVERIFY(!QFileInfo::exists(target.filePath("nowhere")));
     // Nothing half-written is left behind.
     QCOMPARE(QDir(target.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),

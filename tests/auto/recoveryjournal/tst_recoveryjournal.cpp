@@ -4,6 +4,7 @@
 // short; two programs never share a slot; an unwritable folder is told once.
 
 #include "canvas/tabletcanvas.h"
+#include "filebytes.h"
 #include "imagediff.h"
 #include "journal/journalframe.h"
 #include "journal/journalreader.h"
@@ -104,19 +105,6 @@ QByteArray journalBytes(const QList<JournalRecord> &records, QList<qint64> *fram
         bytes += JournalFrame::frame(record.encode());
     }
     return bytes;
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate)
-            && file.write(bytes) == bytes.size();
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 bool waitForWritten(QSignalSpy &spy, int count)
