@@ -26,8 +26,13 @@ int TabletApplication::deviceKindOf(const QTabletEvent *event)
 bool TabletApplication::event(QEvent *e)
 {
     if (e->type() == QEvent::TabletEnterProximity || e->type() == QEvent::TabletLeaveProximity) {
-        if (canvas)
+        if (canvas) {
             canvas->deviceKind = deviceKindOf(static_cast<QTabletEvent *>(e));
+            // A pen out of range is off the surface, whether or not its
+            // release arrived.
+            if (e->type() == QEvent::TabletLeaveProximity)
+                canvas->liftPen();
+        }
         return true;
     }
     return QApplication::event(e);

@@ -1,46 +1,77 @@
 #ifndef POINTEREVENT_H
 #define POINTEREVENT_H
 
+#include "pen/pressurecurve.h"
+
 #include <QEvent>
 #include <QMouseEvent>
 #include <QPoint>
+#include <QPointF>
 #include <QTabletEvent>
 
+#include <cmath>
+
 // One pen event, whatever device it came from: the canvas's pointer handling
-// sees only this, so mouse and tablet input share one path.
+// sees only this, so mouse and tablet input share one path. Every pointer
+// event is made here, by the two functions below.
 struct PointerEvent
 {
     QEvent::Type type = QEvent::None; // MouseButtonPress, MouseButtonRelease or MouseMove
-    QPoint pos;                       // canvas (view) coordinates
+    QPoint pos;                       // canvas (view) coordinates, posF rounded
     int pressure = 0;                 // 0..255
+    QPointF posF;                     // canvas (view) coordinates, finer than a pixel
+    qreal xTilt = 0;                  // degrees from upright; 0 for a mouse
+    qreal yTilt = 0;
+    // A move with the primary button up: whatever is under the pointer, the
+    // pen is not on the surface.
+    bool hovering = false;
 
     // A mouse carries no pressure, so it draws as a stylus pressed fully.
-    // A double-click is a press like any other. Other event types give None.
+    // A double-click is a press like any other. Only the primary button
+    // presses and releases the pen: the others give None, as do other types.
     static PointerEvent fromMouseEvent(const QMouseEvent &event)
     {
-        return {mouseTypeFor(event.type()), event.position().toPoint(), 255};
+        PointerEvent pointer;
+        pointer.type = mouseTypeFor(event.type(), event.button());
+        pointer.posF = event.position();
+        pointer.pos = pointer.posF.toPoint();
+        pointer.pressure = 255;
+        pointer.hovering
+                = pointer.type == QEvent::MouseMove && !event.buttons().testFlag(Qt::LeftButton);
+        return pointer;
     }
 
-    // Tablet pressure 0..1 scaled to 0..255, the range the pen settings expect.
-    // A driver's value beyond that range is held to it, and one that is not a
-    // number counts as no pressure: scaled as it came, it could overflow the int.
-    static PointerEvent fromTabletEvent(const QTabletEvent &event)
+    // Tablet pressure 0..1, through the pressure curve, scaled to 0..255, the
+    // range the pen settings expect. A driver's value beyond that range is
+    // held to it, and one that is not a number counts as no pressure: scaled
+    // as it came, it could overflow the int. So does a tilt that is not a
+    // number. The stylus's tip is the primary button; its barrel buttons
+    // press nothing.
+    static PointerEvent fromTabletEvent(const QTabletEvent &event,
+                                        const PressureCurve &curve = PressureCurve())
     {
-        const qreal pressure = event.pressure();
-        const qreal held = pressure > 0 ? qMin(pressure, qreal(1)) : qreal(0);
-        return {mouseTypeFor(event.type()), event.position().toPoint(), qRound(held * 255)};
+        PointerEvent pointer;
+        pointer.type = mouseTypeFor(event.type(), event.button());
+        pointer.posF = event.position();
+        pointer.pos = pointer.posF.toPoint();
+        pointer.pressure = qRound(curve.map(event.pressure()) * 255);
+        pointer.xTilt = std::isfinite(event.xTilt()) ? event.xTilt() : 0;
+        pointer.yTilt = std::isfinite(event.yTilt()) ? event.yTilt() : 0;
+        pointer.hovering
+                = pointer.type == QEvent::MouseMove && !event.buttons().testFlag(Qt::LeftButton);
+        return pointer;
     }
 
-    static QEvent::Type mouseTypeFor(QEvent::Type type)
+    static QEvent::Type mouseTypeFor(QEvent::Type type, Qt::MouseButton button)
     {
         switch (type) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:
         case QEvent::TabletPress:
-            return QEvent::MouseButtonPress;
+            return button == Qt::LeftButton ? QEvent::MouseButtonPress : QEvent::None;
         case QEvent::MouseButtonRelease:
         case QEvent::TabletRelease:
-            return QEvent::MouseButtonRelease;
+            return button == Qt::LeftButton ? QEvent::MouseButtonRelease : QEvent::None;
         case QEvent::MouseMove:
         case QEvent::TabletMove:
             return QEvent::MouseMove;

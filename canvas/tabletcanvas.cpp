@@ -3,6 +3,8 @@
 #include "canvas/layercompositor.h"
 #include "canvas/strokepainter.h"
 #include "io/layerimagefile.h"
+#include "pen/tabletquirks.h"
+#include "pen/tiltcurves.h"
 
 #include <QPaintEvent>
 #include <QPainter>
@@ -108,6 +110,8 @@ void TabletCanvas::resizeEvent(QResizeEvent *)
     if (!penDown) {
         for (QPoint &point : recentPoints)
             point = QPoint(0, 0);
+        for (QPointF &position : recentPositions)
+            position = QPointF(0, 0);
     }
 }
 
@@ -146,7 +150,7 @@ void TabletCanvas::updateBrush(const PointerEvent *event)
                 clampToByte(opacityDivisor != 0 ? p / opacityDivisor + minOpacity : minOpacity));
         break;
     case 1:
-        penColor.setAlpha(0);
+        penColor.setAlpha(TiltCurves::alpha(event->xTilt, event->yTilt));
         break;
     default:
         penColor.setAlpha(255);
@@ -157,8 +161,10 @@ void TabletCanvas::updateBrush(const PointerEvent *event)
     // A colour without hue (h == -1) stays without hue.
     switch (saturationSource) {
     case 0:
+        penColor.setHsv(h, TiltCurves::saturation(event->yTilt), v, a);
+        break;
     case 1:
-        penColor.setHsv(h, 127, v, a);
+        penColor.setHsv(h, TiltCurves::saturation(event->xTilt), v, a);
         break;
     case 2:
         penColor.setHsv(h, clampToByte(p), v, a);
@@ -175,7 +181,7 @@ void TabletCanvas::updateBrush(const PointerEvent *event)
             width += float(p) / float(widthDivisor);
         break;
     case 1:
-        width = 0.0f; // a cosmetic one-pixel line
+        width = TiltCurves::width(event->xTilt, event->yTilt);
         break;
     default:
         break;
@@ -235,26 +241,19 @@ QRect TabletCanvas::paintPixmap(QPainter &painter, const PointerEvent *event)
         sendStatusTip(tr("This input device is not supported by the example."));
         return QRect();
     case 2: // stylus
+    case 5: // the stylus's eraser end, which strokeTool() makes erase
         break;
-    default: // none, eraser end and unknown kinds
+    default: // none and unknown kinds
         sendStatusTip(tr("Unknown tablet device - treating as stylus"));
         break;
     }
-    return strokePainter->paintLine(painter, strokePen, fillBrush, compositionMode,
+    return strokePainter->paintLine(painter, strokePen, fillBrush, strokeTool(),
                                     viewToLayer(recentPoints[1]), viewToLayer(event->pos));
 }
 
-// Some tablet drivers send, beside their tablet events, mouse events that Qt
-// synthesized from them: those must not draw the stroke a second time. A touch
-// screen's synthesized mouse events are all the input it gives, so they count.
-static bool isSynthesizedFromTablet(const QMouseEvent &event)
+int TabletCanvas::strokeTool() const
 {
-    if (event.source() != Qt::MouseEventSynthesizedByQt)
-        return false;
-    const QPointingDevice *device = event.pointingDevice();
-    return !device
-            || (device->type() != QInputDevice::DeviceType::TouchScreen
-                && device->type() != QInputDevice::DeviceType::TouchPad);
+    return deviceKind == 5 ? int(QPainter::CompositionMode_Clear) : compositionMode;
 }
 
 bool TabletCanvas::eventFilter(QObject *, QEvent *event)
@@ -265,10 +264,17 @@ bool TabletCanvas::eventFilter(QObject *, QEvent *event)
     case QEvent::MouseButtonRelease:
     case QEvent::MouseMove: {
         const auto *mouse = static_cast<const QMouseEvent *>(event);
-        if (!isSynthesizedFromTablet(*mouse))
+        if (!TabletQuirks::isMouseFromTablet(*mouse))
             handlePointer(PointerEvent::fromMouseEvent(*mouse));
         break;
     }
+    // The release will not come here: a modal dialog took the input, the
+    // window lost the focus, the pointer left with the button held.
+    case QEvent::WindowBlocked:
+    case QEvent::WindowDeactivate:
+    case QEvent::Leave:
+        liftPen();
+        break;
     default:
         break;
     }
@@ -281,7 +287,8 @@ void TabletCanvas::tabletEvent(QTabletEvent *event)
     // Accepted, so that Qt makes no mouse event of it as well. Nothing here
     // waits for a proximity event: some tablets never send one.
     event->accept();
-    const PointerEvent pointer = PointerEvent::fromTabletEvent(*event);
+    deviceKind = TabletQuirks::deviceKindAfter(deviceKind, *event);
+    const PointerEvent pointer = PointerEvent::fromTabletEvent(*event, pressureCurve);
     if (pointer.type != QEvent::None)
         handlePointer(pointer);
 }
@@ -315,14 +322,32 @@ void TabletCanvas::scheduleRepaint(const QRect &a, const QRect &b, const QRect &
     }
 }
 
+void TabletCanvas::liftPen()
+{
+    if (!penDown)
+        return;
+    PointerEvent release;
+    release.type = QEvent::MouseButtonRelease;
+    release.pos = recentPoints[0];
+    release.posF = recentPositions[0];
+    handlePointer(release);
+}
+
 void TabletCanvas::handlePointer(const PointerEvent &event)
 {
+    // A pen that moves without its button was released where no release
+    // reached the canvas.
+    if (event.hovering)
+        liftPen();
+
     switch (event.type) {
     case QEvent::MouseButtonPress:
         if (!penDown) {
             penDown = true;
             for (QPoint &point : recentPoints)
                 point = event.pos;
+            for (QPointF &position : recentPositions)
+                position = event.posF;
         }
         update(repaintSquare(recentPoints[0]));
         break;
@@ -334,6 +359,9 @@ void TabletCanvas::handlePointer(const PointerEvent &event)
         recentPoints[2] = recentPoints[1];
         recentPoints[1] = recentPoints[0];
         recentPoints[0] = event.pos;
+        recentPositions[2] = recentPositions[1];
+        recentPositions[1] = recentPositions[0];
+        recentPositions[0] = event.posF;
 
         // Only what changed is repainted: this runs for every move.
         if (penDown && panMode) {

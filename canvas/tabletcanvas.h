@@ -2,6 +2,7 @@
 #define TABLETCANVAS_H
 
 #include "canvas/pointerevent.h"
+#include "pen/pressurecurve.h"
 
 #include <QBrush>
 #include <QColor>
@@ -9,6 +10,7 @@
 #include <QList>
 #include <QPen>
 #include <QPoint>
+#include <QPointF>
 #include <QRect>
 #include <QString>
 #include <QWidget>
@@ -55,6 +57,12 @@ public:
 
     // Mouse input: turned into pointer events; always returns false.
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // Ends a stroke in progress as a release would: for whatever took the
+    // release away. Nothing happens while the pen is up.
+    void liftPen();
+    // The tool strokes are drawn with: the stylus's eraser end erases
+    // whatever the panel's tool.
+    int strokeTool() const;
 
     QList<QImage> layers; // index 0 at the bottom
     // Per layer: the opacity last chosen for its white sheet; negative while hidden.
@@ -77,8 +85,10 @@ public:
     QBrush fillBrush;
     QPen strokePen;
     bool penDown = false;
-    QPoint recentPoints[3]; // view coordinates, index 0 the newest
-    QPoint ringPos;         // view coordinates
+    QPoint recentPoints[3];      // view coordinates, index 0 the newest
+    QPoint ringPos;              // view coordinates
+    QPointF recentPositions[3];  // recentPoints as the device reported them, finer than a pixel
+    PressureCurve pressureCurve; // applied to every tablet pressure
 
 protected:
     void paintEvent(QPaintEvent *event) override;

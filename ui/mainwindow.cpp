@@ -78,6 +78,8 @@ void MainWindow::createActions()
     alphaByPressure->setChecked(true);
     alphaByTilt = new QAction(tr("&Tilt"), this);
     alphaByTilt->setCheckable(true);
+    alphaByTilt->setStatusTip(tr("Opaque with the pen upright, fading to a quarter as it leans "
+                                 "to 60 degrees"));
     alphaOff = new QAction(tr("No Alpha Channel"), this);
     alphaOff->setCheckable(true);
     alphaGroup = new QActionGroup(this);
@@ -89,8 +91,13 @@ void MainWindow::createActions()
 
     saturationByVTilt = new QAction(tr("&Vertical Tilt"), this);
     saturationByVTilt->setCheckable(true);
+    saturationByVTilt->setStatusTip(
+            tr("Saturation from the pen's tilt toward you: none at 60 "
+               "degrees away, half upright, full at 60 degrees toward you"));
     saturationByHTilt = new QAction(tr("&Horizontal Tilt"), this);
     saturationByHTilt->setCheckable(true);
+    saturationByHTilt->setStatusTip(tr("Saturation from the pen's sideways tilt: none at 60 "
+                                       "degrees left, half upright, full at 60 degrees right"));
     saturationByPressure = new QAction(tr("&Pressure"), this);
     saturationByPressure->setCheckable(true);
     saturationOff = new QAction(tr("&No Color Saturation"), this);
@@ -109,6 +116,8 @@ void MainWindow::createActions()
     widthByPressure->setChecked(true);
     widthByTilt = new QAction(tr("&Tilt"), this);
     widthByTilt->setCheckable(true);
+    widthByTilt->setStatusTip(tr("Like a pencil on its side: 1 pixel upright, one pixel more "
+                                 "for every 3 degrees the pen leans, 21 pixels at 60 degrees"));
     widthFixed = new QAction(tr("&Fixed"), this);
     widthFixed->setCheckable(true);
     widthGroup = new QActionGroup(this);

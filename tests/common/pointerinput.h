@@ -26,12 +26,12 @@ inline void sendMouse(QWidget *target, QEvent::Type type, const QPoint &pos,
 }
 
 inline void sendTablet(QWidget *target, const QPointingDevice *device, QEvent::Type type,
-                       const QPointF &pos, qreal pressure)
+                       const QPointF &pos, qreal pressure, qreal xTilt = 0, qreal yTilt = 0)
 {
     const Qt::MouseButton button = type == QEvent::TabletMove ? Qt::NoButton : Qt::LeftButton;
     const Qt::MouseButtons buttons
             = type == QEvent::TabletRelease ? Qt::NoButton : Qt::MouseButtons(Qt::LeftButton);
-    QTabletEvent event(type, device, pos, target->mapToGlobal(pos), pressure, 0, 0, 0, 0, 0,
+    QTabletEvent event(type, device, pos, target->mapToGlobal(pos), pressure, xTilt, yTilt, 0, 0, 0,
                        Qt::NoModifier, button, buttons);
     QCoreApplication::sendEvent(target, &event);
 }

@@ -13,6 +13,8 @@ class TestPenDynamics : public QObject
 private slots:
     void updateBrush_data();
     void updateBrush();
+    void tilt_data();
+    void tilt();
     void brushPattern_data();
     void brushPattern();
 };
@@ -48,8 +50,8 @@ void TestPenDynamics::updateBrush_data()
             << red << 0 << 3 << 2 << -40 << 8 << 0 << 1 << 80 << withAlpha(red, 0) << 1.0;
     QTest::newRow("alpha divisor 0")
             << red << 0 << 3 << 2 << 30 << 0 << 0 << 1 << 255 << withAlpha(red, 30) << 1.0;
-    QTest::newRow("alpha from tilt")
-            << red << 1 << 3 << 2 << 0 << 1 << 0 << 1 << 200 << withAlpha(red, 0) << 1.0;
+    QTest::newRow("alpha from tilt, upright")
+            << red << 1 << 3 << 2 << 0 << 1 << 0 << 1 << 200 << withAlpha(red, 255) << 1.0;
     QTest::newRow("alpha off") << red << 2 << 3 << 2 << 0 << 1 << 0 << 1 << 200
                                << withAlpha(red, 255) << 1.0;
 
@@ -85,8 +87,8 @@ void TestPenDynamics::updateBrush_data()
             << red << 2 << 3 << 0 << 0 << 1 << 5 << 15 << 255 << withAlpha(red, 255) << 22.0;
     QTest::newRow("width divisor 0")
             << red << 2 << 3 << 0 << 0 << 1 << 12 << 0 << 255 << withAlpha(red, 255) << 12.0;
-    QTest::newRow("width from tilt")
-            << red << 2 << 3 << 1 << 0 << 1 << 5 << 15 << 255 << withAlpha(red, 255) << 0.0;
+    QTest::newRow("width from tilt, upright")
+            << red << 2 << 3 << 1 << 0 << 1 << 5 << 15 << 255 << withAlpha(red, 255) << 1.0;
     QTest::newRow("width fixed") << red << 2 << 3 << 2 << 0 << 1 << 5 << 15 << 255
                                  << withAlpha(red, 255) << 1.0;
 }
@@ -115,7 +117,10 @@ void TestPenDynamics::updateBrush()
     canvas.widthDivisor = widthDivisor;
     QFETCH(int, pressure);
 
-    const PointerEvent event{QEvent::MouseMove, QPoint(3, 4), pressure};
+    PointerEvent event;
+    event.type = QEvent::MouseMove;
+    event.pos = QPoint(3, 4);
+    event.pressure = pressure;
     canvas.updateBrush(&event);
 
     QCOMPARE(canvas.penColor.rgba(), colour.rgba());
@@ -123,6 +128,70 @@ void TestPenDynamics::updateBrush()
     QCOMPARE(canvas.fillBrush.color().rgba(), colour.rgba());
     QVERIFY(std::isfinite(canvas.strokePen.widthF()));
     QCOMPARE(canvas.strokePen.widthF(), width);
+}
+
+// What the tilt entries of the Tablet menu give for a pen's tilt: the alpha
+// fades from 255 upright to 64 at a lean of 60 degrees, each axis's tilt
+// spreads the saturation over 0..255, the width grows from 1 pixel by one per
+// 3 degrees of lean. The pressure plays no part.
+void TestPenDynamics::tilt_data()
+{
+    QTest::addColumn<double>("xTilt");
+    QTest::addColumn<double>("yTilt");
+    QTest::addColumn<int>("alpha");
+    QTest::addColumn<int>("verticalSaturation");
+    QTest::addColumn<int>("horizontalSaturation");
+    QTest::addColumn<double>("width");
+
+    QTest::newRow("upright") << 0.0 << 0.0 << 255 << 127 << 127 << 1.0;
+    QTest::newRow("30 right") << 30.0 << 0.0 << 160 << 127 << 191 << 11.0;
+    QTest::newRow("60 right") << 60.0 << 0.0 << 64 << 127 << 255 << 21.0;
+    QTest::newRow("60 left") << -60.0 << 0.0 << 64 << 127 << 0 << 21.0;
+    QTest::newRow("30 toward the user") << 0.0 << 30.0 << 160 << 191 << 127 << 11.0;
+    QTest::newRow("60 away") << 0.0 << -60.0 << 64 << 0 << 127 << 21.0;
+    // Leaning both ways at once leans further than either tilt: beyond 60
+    // degrees the alpha and the width stay where 60 put them.
+    QTest::newRow("55 both ways") << 55.0 << 55.0 << 64 << 244 << 244 << 21.0;
+    QTest::newRow("beyond the range") << 80.0 << -90.0 << 64 << 0 << 255 << 21.0;
+    QTest::newRow("not a number") << qQNaN() << qQNaN() << 255 << 127 << 127 << 1.0;
+}
+
+void TestPenDynamics::tilt()
+{
+    QFETCH(double, xTilt);
+    QFETCH(double, yTilt);
+    QFETCH(int, alpha);
+    QFETCH(int, verticalSaturation);
+    QFETCH(int, horizontalSaturation);
+    QFETCH(double, width);
+
+    PointerEvent event;
+    event.type = QEvent::MouseMove;
+    event.pressure = 40;
+    event.xTilt = xTilt;
+    event.yTilt = yTilt;
+
+    TabletCanvas canvas;
+    const QColor blue = QColor::fromHsv(240, 30, 200, 90);
+    canvas.saturationSource = 3;
+    canvas.alphaSource = 1;
+    canvas.widthSource = 1;
+    canvas.penColor = blue;
+    canvas.updateBrush(&event);
+    QCOMPARE(canvas.penColor.alpha(), alpha);
+    QCOMPARE(canvas.penColor.hsvSaturation(), 30);
+    QCOMPARE(canvas.strokePen.widthF(), width);
+
+    // A saturation source keeps the alpha the colour had, as with pressure.
+    canvas.alphaSource = 2;
+    for (int source : {0, 1}) {
+        canvas.saturationSource = source;
+        canvas.penColor = blue;
+        canvas.updateBrush(&event);
+        QCOMPARE(canvas.penColor,
+                 QColor::fromHsv(240, source == 0 ? verticalSaturation : horizontalSaturation, 200,
+                                 90));
+    }
 }
 
 void TestPenDynamics::brushPattern_data()

@@ -1,11 +1,15 @@
 #include "app/tabletapplication.h"
 #include "canvas/tabletcanvas.h"
+#include "ui/mainwindow.h"
+
 #include "canvasspy.h"
+#include "modaldialogdriver.h"
 #include "pointerinput.h"
 #include "strokecanvas.h"
 #include "tabletdevice.h"
 #include "windowinput.h"
 
+#include <QColorDialog>
 #include <QDialog>
 #include <QPaintEvent>
 #include <QPainter>
@@ -52,6 +56,15 @@ private slots:
     void focusLossMidStroke();
     void tabletPressureScale_data();
     void tabletPressureScale();
+    void onlyPrimaryButtonDraws_data();
+    void onlyPrimaryButtonDraws();
+    void penNeverLeftDown_data();
+    void penNeverLeftDown();
+    void eraserEndErases_data();
+    void eraserEndErases();
+    void tiltFromTabletEvents_data();
+    void tiltFromTabletEvents();
+    void subPixelPositionsKept();
 
 private:
     QPointingDevice *stylus = nullptr;
@@ -299,7 +312,6 @@ void TestPenStrokes::deviceKinds_data()
     QTest::newRow("puck") << 1 << unsupported << false;
     QTest::newRow("four-D mouse") << 4 << unsupported << false;
     QTest::newRow("rotation stylus") << 6 << unsupported << false;
-    QTest::newRow("eraser end") << 5 << unknown << true;
     QTest::newRow("no device") << 0 << unknown << true;
     QTest::newRow("out of range") << 7 << unknown << true;
 }
@@ -544,24 +556,21 @@ void TestPenStrokes::tabletThroughWindowSystem()
     CanvasSpy spy(canvas.get());
     TabletCanvas *c = canvas.get();
 
-    // The eraser end comes near: it draws as a stylus, with a notice.
-    windowProximity(c, eraserEnd, true);
-    QCOMPARE(canvas->deviceKind, 5);
-    windowTablet(c, eraserEnd, QPoint(20, 20), Qt::NoButton, 0); // hovering moves the ring
+    // An unknown kind draws as a stylus, with a notice.
+    canvas->deviceKind = 0;
+    windowTablet(c, stylus, QPoint(20, 20), Qt::NoButton, 0); // hovering moves the ring
     QCOMPARE(canvas->ringPos, QPoint(20, 20));
     QVERIFY(!canvas->penDown);
-    windowTablet(c, eraserEnd, QPoint(20, 20), Qt::LeftButton, 0.5);
+    windowTablet(c, stylus, QPoint(20, 20), Qt::LeftButton, 0.5);
     QVERIFY(canvas->penDown);
-    windowTablet(c, eraserEnd, QPoint(80, 20), Qt::LeftButton, 0.5);
-    windowTablet(c, eraserEnd, QPoint(80, 20), Qt::NoButton, 0);
+    windowTablet(c, stylus, QPoint(80, 20), Qt::LeftButton, 0.5);
+    windowTablet(c, stylus, QPoint(80, 20), Qt::NoButton, 0);
     QVERIFY(!canvas->penDown);
     QCOMPARE(spy.tips, QStringList{"Unknown tablet device - treating as stylus"});
     // Pressure 0.5 is 128 of 255, the alpha the brush writes mid-line.
     QCOMPARE(changedArea(makeStrokeCanvas()->layers[1], *canvas->currentLayer),
              QRect(QPoint(18, 18), QPoint(81, 21)));
     QCOMPARE(qAlpha(canvas->currentLayer->pixel(50, 20)), 128);
-    windowProximity(c, eraserEnd, false);
-    QCOMPARE(canvas->deviceKind, 5);
 
     // A mouse event that Qt or the platform made from the pen adds nothing.
     const QImage afterLine = *canvas->currentLayer;
@@ -734,8 +743,6 @@ void TestPenStrokes::focusLossMidStroke()
         windowMouse(c, QEvent::MouseMove, QPoint(120, 110), Qt::NoButton, Qt::NoButton);
     }
     QCOMPARE(canvas->ringPos, QPoint(120, 110));
-    QEXPECT_FAIL("mouse, modal dialog", "the release a modal dialog takes never ends the stroke",
-                 Abort);
     QCOMPARE(*canvas->currentLayer, afterStroke);
 }
 
@@ -772,6 +779,301 @@ void TestPenStrokes::tabletPressureScale()
     tabletStroke(canvas.get(), stylus, {QPoint(20, 20), QPoint(60, 20)}, pressure);
     QCOMPARE(canvas->penColor.alpha(), scaled);
     QCOMPARE(canvas->strokePen.widthF(), qreal(scaled));
+}
+
+// Only the primary button (the left one, the stylus's tip) presses the pen;
+// the others neither start a stroke nor end one.
+void TestPenStrokes::onlyPrimaryButtonDraws_data()
+{
+    QTest::addColumn<bool>("tablet");
+    QTest::addColumn<Qt::MouseButton>("button");
+    QTest::addColumn<bool>("draws");
+
+    QTest::newRow("mouse left") << false << Qt::LeftButton << true;
+    QTest::newRow("mouse right") << false << Qt::RightButton << false;
+    QTest::newRow("mouse middle") << false << Qt::MiddleButton << false;
+    QTest::newRow("mouse back") << false << Qt::BackButton << false;
+    QTest::newRow("stylus tip") << true << Qt::LeftButton << true;
+    QTest::newRow("stylus lower barrel button") << true << Qt::MiddleButton << false;
+    QTest::newRow("stylus upper barrel button") << true << Qt::RightButton << false;
+}
+
+void TestPenStrokes::onlyPrimaryButtonDraws()
+{
+    QFETCH(bool, tablet);
+    QFETCH(Qt::MouseButton, button);
+    QFETCH(bool, draws);
+
+    auto canvas = makeStrokeCanvas();
+    canvas->compositionMode = QPainter::CompositionMode_Source; // the brush damages most
+    const QImage before = *canvas->currentLayer;
+    auto send = [&](QEvent::Type type, const QPoint &pos, Qt::MouseButton changed,
+                    Qt::MouseButtons held) {
+        const QPointF global = canvas->mapToGlobal(QPointF(pos));
+        if (tablet) {
+            const QEvent::Type tabletType = type == QEvent::MouseButtonPress ? QEvent::TabletPress
+                    : type == QEvent::MouseButtonRelease                     ? QEvent::TabletRelease
+                                                                             : QEvent::TabletMove;
+            QTabletEvent event(tabletType, stylus, pos, global, 0.8, 0, 0, 0, 0, 0, Qt::NoModifier,
+                               changed, held);
+            QCoreApplication::sendEvent(canvas.get(), &event);
+        } else {
+            QMouseEvent event(type, pos, pos, global, changed, held, Qt::NoModifier);
+            QCoreApplication::sendEvent(canvas.get(), &event);
+        }
+    };
+    send(QEvent::MouseButtonPress, QPoint(20, 30), button, button);
+    QCOMPARE(canvas->penDown, draws);
+    send(QEvent::MouseMove, QPoint(120, 30), Qt::NoButton, button);
+    send(QEvent::MouseButtonRelease, QPoint(120, 30), button, Qt::NoButton);
+    QCOMPARE(*canvas->currentLayer != before, draws);
+    QVERIFY(!canvas->penDown);
+
+    // The other button pressed and released during a primary stroke leaves
+    // the stroke going.
+    if (button == Qt::LeftButton)
+        return;
+    const QImage afterFirst = *canvas->currentLayer;
+    send(QEvent::MouseButtonPress, QPoint(20, 80), Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseMove, QPoint(60, 80), Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseButtonPress, QPoint(60, 80), button, Qt::LeftButton | button);
+    send(QEvent::MouseButtonRelease, QPoint(60, 80), button, Qt::LeftButton);
+    QVERIFY(canvas->penDown);
+    send(QEvent::MouseMove, QPoint(120, 80), Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, QPoint(120, 80), Qt::LeftButton, Qt::NoButton);
+    QCOMPARE(changedArea(afterFirst, *canvas->currentLayer).right(), 120);
+}
+
+// Whatever takes the release away ends the stroke, in the program's window:
+// afterwards moves with the button still held draw nothing, and the next
+// press starts a stroke as usual.
+void TestPenStrokes::penNeverLeftDown_data()
+{
+    QTest::addColumn<bool>("tablet");
+    QTest::addColumn<QString>("interruption");
+
+    QTest::newRow("colour dialog by Ctrl+C") << false << "colour dialog";
+    QTest::newRow("colour dialog by Ctrl+C, stylus") << true << "colour dialog";
+    QTest::newRow("window deactivated") << false << "other window";
+    QTest::newRow("window deactivated, stylus") << true << "other window";
+    QTest::newRow("pointer leaves the window") << false << "leave";
+    QTest::newRow("mouse moves without its button") << false << "hover";
+    QTest::newRow("stylus hovers without a release") << true << "hover";
+    QTest::newRow("stylus leaves proximity") << true << "proximity";
+}
+
+void TestPenStrokes::penNeverLeftDown()
+{
+    QFETCH(bool, tablet);
+    QFETCH(QString, interruption);
+
+    auto *app = qobject_cast<TabletApplication *>(qApp);
+    auto *canvas = new TabletCanvas;
+    MainWindow window(canvas);
+    app->canvas = canvas;
+    auto resetCanvas = qScopeGuard([app] { app->canvas = nullptr; });
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    canvas->compositionMode = QPainter::CompositionMode_Source;
+    canvas->minWidth = 4;
+
+    auto send = [&](const QPoint &pos, Qt::MouseButtons buttons, QEvent::Type mouseType) {
+        if (tablet)
+            windowTablet(canvas, stylus, pos, buttons, 0.9);
+        else
+            windowMouse(canvas, mouseType, pos, buttons,
+                        mouseType == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton);
+    };
+    // The window system keeps the buttons it was last told of: a row that
+    // fails mid-stroke must not leave them held for the next.
+    auto releaseAll
+            = qScopeGuard([&] { send(QPoint(), Qt::NoButton, QEvent::MouseButtonRelease); });
+    if (tablet)
+        windowProximity(canvas, stylus, true);
+    send(QPoint(40, 40), Qt::LeftButton, QEvent::MouseButtonPress);
+    send(QPoint(140, 40), Qt::LeftButton, QEvent::MouseMove);
+    QVERIFY(canvas->penDown);
+
+    ModalDialogDriver driver;
+    QWidget other;
+    if (interruption == "colour dialog") {
+        bool downWhileOpen = true;
+        driver.expect([&](QDialog *dialog) {
+            downWhileOpen = canvas->penDown;
+            QTest::keyClick(dialog, Qt::Key_Escape);
+            return qobject_cast<QColorDialog *>(dialog) != nullptr;
+        });
+        QTest::keyClick(&window, Qt::Key_C, Qt::ControlModifier);
+        QVERIFY2(driver.allHandled(), "no colour dialog");
+        QVERIFY2(driver.problems.isEmpty(), qPrintable(driver.problems.join("; ")));
+        QVERIFY(!downWhileOpen);
+    } else if (interruption == "other window") {
+        other.resize(100, 100);
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+    } else if (interruption == "leave") {
+        QWindowSystemInterface::handleLeaveEvent(window.windowHandle());
+        QWindowSystemInterface::flushWindowSystemEvents();
+    } else if (interruption == "hover" && !tablet) {
+        send(QPoint(150, 40), Qt::NoButton, QEvent::MouseMove);
+    } else if (interruption == "hover") {
+        // The window system turns a change of buttons into a release, so the
+        // move that arrives without one goes to the canvas directly.
+        const QPointF at(150, 40);
+        QTabletEvent hover(QEvent::TabletMove, stylus, at, canvas->mapToGlobal(at), 0, 0, 0, 0, 0,
+                           0, Qt::NoModifier, Qt::NoButton, Qt::NoButton);
+        QCoreApplication::sendEvent(canvas, &hover);
+    } else if (interruption == "proximity") {
+        windowProximity(canvas, stylus, false);
+    }
+    QVERIFY(!canvas->penDown);
+
+    const QImage ended = *canvas->currentLayer;
+    send(QPoint(140, 100), Qt::LeftButton, QEvent::MouseMove);
+    send(QPoint(40, 100), Qt::LeftButton, QEvent::MouseMove);
+    QVERIFY(!canvas->penDown);
+    QCOMPARE(*canvas->currentLayer, ended);
+    send(QPoint(40, 100), Qt::NoButton, QEvent::MouseButtonRelease);
+
+    if (window.isActiveWindow() == false) {
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+    }
+    if (tablet)
+        windowProximity(canvas, stylus, true);
+    send(QPoint(40, 160), Qt::LeftButton, QEvent::MouseButtonPress);
+    send(QPoint(140, 160), Qt::LeftButton, QEvent::MouseMove);
+    send(QPoint(140, 160), Qt::NoButton, QEvent::MouseButtonRelease);
+    const QRect next = changedArea(ended, *canvas->currentLayer);
+    QVERIFY2(next.top() > 150 && next.width() > 100, qPrintable(QString::number(next.top())));
+}
+
+// While the stylus's eraser end is near, strokes erase whatever the panel's
+// tool; with the tip back, the panel's tool draws again. Drivers that send no
+// proximity events tell the end by every tablet event all the same.
+void TestPenStrokes::eraserEndErases_data()
+{
+    QTest::addColumn<int>("tool");
+    QTest::addColumn<bool>("proximityEvents");
+
+    QTest::newRow("brush") << int(QPainter::CompositionMode_Source) << true;
+    QTest::newRow("pencil") << int(QPainter::CompositionMode_SourceOver) << true;
+    QTest::newRow("brush, no proximity events") << int(QPainter::CompositionMode_Source) << false;
+    QTest::newRow("pencil, no proximity events")
+            << int(QPainter::CompositionMode_SourceOver) << false;
+}
+
+void TestPenStrokes::eraserEndErases()
+{
+    QFETCH(int, tool);
+    QFETCH(bool, proximityEvents);
+
+    auto *app = qobject_cast<TabletApplication *>(qApp);
+    QWidget host;
+    auto canvas = hostedCanvas(&host);
+    QVERIFY(canvas);
+    app->canvas = canvas.get();
+    auto resetCanvas = qScopeGuard([app] { app->canvas = nullptr; });
+    canvas->compositionMode = tool;
+    canvas->penColor = Qt::red;
+    canvas->widthSource = 0;
+    canvas->minWidth = 6;
+    canvas->widthDivisor = 0;
+    canvas->currentLayer->fill(Qt::blue);
+    CanvasSpy spy(canvas.get());
+
+    TabletCanvas *c = canvas.get();
+    auto stroke = [&](const QPointingDevice *device, int y) {
+        if (proximityEvents)
+            windowProximity(c, device, true);
+        windowTablet(c, device, QPoint(20, y), Qt::LeftButton, 1.0);
+        windowTablet(c, device, QPoint(180, y), Qt::LeftButton, 1.0);
+        windowTablet(c, device, QPoint(180, y), Qt::NoButton, 0);
+        if (proximityEvents)
+            windowProximity(c, device, false);
+    };
+
+    stroke(eraserEnd, 50);
+    QCOMPARE(canvas->deviceKind, 5);
+    QCOMPARE(qAlpha(canvas->currentLayer->pixel(100, 50)), 0);
+    QCOMPARE(canvas->compositionMode, tool); // the panel's tool is kept, not replaced
+    QVERIFY(spy.tips.isEmpty());
+
+    stroke(stylus, 100);
+    QCOMPARE(canvas->deviceKind, 2);
+    QCOMPARE(QColor::fromRgba(canvas->currentLayer->pixel(100, 100)), QColor(Qt::red));
+    QCOMPARE(qAlpha(canvas->currentLayer->pixel(100, 50)), 0);
+    QVERIFY(spy.tips.isEmpty());
+}
+
+// A tablet's tilt reaches the pen: with the alpha from tilt, a pen leaning
+// 60 degrees gives 64 and an upright one 255, as does a mouse.
+void TestPenStrokes::tiltFromTabletEvents_data()
+{
+    QTest::addColumn<bool>("mouse");
+    QTest::addColumn<qreal>("xTilt");
+    QTest::addColumn<qreal>("yTilt");
+    QTest::addColumn<int>("alpha");
+    QTest::addColumn<qreal>("width");
+
+    QTest::newRow("upright") << false << 0.0 << 0.0 << 255 << 1.0;
+    QTest::newRow("leaning right 60") << false << 60.0 << 0.0 << 64 << 21.0;
+    QTest::newRow("leaning back 30") << false << 0.0 << -30.0 << 160 << 11.0;
+    QTest::newRow("mouse") << true << 0.0 << 0.0 << 255 << 1.0;
+}
+
+void TestPenStrokes::tiltFromTabletEvents()
+{
+    QFETCH(bool, mouse);
+    QFETCH(qreal, xTilt);
+    QFETCH(qreal, yTilt);
+    QFETCH(int, alpha);
+    QFETCH(qreal, width);
+
+    auto canvas = makeStrokeCanvas();
+    canvas->alphaSource = 1;
+    canvas->widthSource = 1;
+    if (mouse) {
+        mouseStroke(canvas.get(), {QPoint(20, 20), QPoint(80, 20)});
+    } else {
+        sendTablet(canvas.get(), stylus, QEvent::TabletPress, QPointF(20, 20), 0.5, xTilt, yTilt);
+        sendTablet(canvas.get(), stylus, QEvent::TabletMove, QPointF(80, 20), 0.5, xTilt, yTilt);
+        sendTablet(canvas.get(), stylus, QEvent::TabletRelease, QPointF(80, 20), 0, xTilt, yTilt);
+    }
+    QCOMPARE(canvas->penColor.alpha(), alpha);
+    QCOMPARE(canvas->strokePen.widthF(), width);
+    // A line one pixel wide covers two rows by half.
+    if (width > 2)
+        QCOMPARE(qAlpha(canvas->currentLayer->pixel(50, 20)), alpha);
+}
+
+// The history keeps the positions a tablet reports finer than a pixel beside
+// the rounded ones.
+void TestPenStrokes::subPixelPositionsKept()
+{
+    auto canvas = makeStrokeCanvas();
+    const QList<QPointF> path{{10.25, 20.75}, {10.55, 21.05}, {11.3, 21.6}, {11.62, 22.1}};
+    sendTablet(canvas.get(), stylus, QEvent::TabletPress, path[0], 0.5);
+    QCOMPARE(canvas->recentPositions[2], path[0]);
+    QCOMPARE(canvas->recentPoints[2], QPoint(10, 21));
+    for (const QPointF &position : path.mid(1))
+        sendTablet(canvas.get(), stylus, QEvent::TabletMove, position, 0.5);
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(canvas->recentPositions[i], path[3 - i]);
+        QCOMPARE(canvas->recentPoints[i], path[3 - i].toPoint());
+    }
+    QCOMPARE(canvas->ringPos, QPoint(12, 22));
+
+    // A mouse with a fractional position (a scaled screen) keeps it too.
+    const QPointF at(40.5, 30.25);
+    QMouseEvent move(QEvent::MouseMove, at, at, canvas->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(canvas.get(), &move);
+    QCOMPARE(canvas->recentPositions[0], at);
+    QCOMPARE(canvas->recentPoints[0], QPoint(41, 30));
 }
 
 int main(int argc, char **argv)

@@ -1,0 +1,29 @@
+#include "pen/tabletquirks.h"
+
+#include <QMouseEvent>
+#include <QPointingDevice>
+#include <QTabletEvent>
+
+bool TabletQuirks::isMouseFromTablet(const QMouseEvent &event)
+{
+    if (event.source() != Qt::MouseEventSynthesizedByQt)
+        return false;
+    const QPointingDevice *device = event.pointingDevice();
+    return !device
+            || (device->type() != QInputDevice::DeviceType::TouchScreen
+                && device->type() != QInputDevice::DeviceType::TouchPad);
+}
+
+int TabletQuirks::deviceKindAfter(int deviceKind, const QTabletEvent &event)
+{
+    if (deviceKind != 2 && deviceKind != 5)
+        return deviceKind;
+    switch (event.pointerType()) {
+    case QPointingDevice::PointerType::Eraser:
+        return 5;
+    case QPointingDevice::PointerType::Pen:
+        return 2;
+    default:
+        return deviceKind;
+    }
+}
