@@ -21,7 +21,7 @@ Q_DECLARE_METATYPE(QPointingDevice::PointerType)
 namespace {
 
 // What a stroke draws.
-enum class Drawn { Line, Dabs, Nothing };
+enum class Drawn { Line, Dabs, Erased, Nothing };
 
 QTabletEvent proximityEvent(QEvent::Type type, const QPointingDevice *device)
 {
@@ -83,7 +83,7 @@ void TestTabletApplication::proximityPicksHowStrokesDraw_data()
     QTest::newRow("stylus, unknown pointer")
             << enter << DeviceType::Stylus << PointerType::Unknown << Drawn::Line << none;
     QTest::newRow("stylus eraser end")
-            << enter << DeviceType::Stylus << PointerType::Eraser << Drawn::Line << unknown;
+            << enter << DeviceType::Stylus << PointerType::Eraser << Drawn::Erased << none;
     QTest::newRow("airbrush") << enter << DeviceType::Airbrush << PointerType::Pen << Drawn::Dabs
                               << none;
     QTest::newRow("airbrush, eraser pointer")
@@ -111,7 +111,8 @@ void TestTabletApplication::proximityPicksHowStrokesDraw_data()
 
 // A proximity event, entering or leaving, is consumed (the base class would
 // answer false) and makes the next stroke, from that device, draw as that
-// kind of device draws: a line, airbrush dabs, or nothing but a notice.
+// kind of device draws: a line, airbrush dabs, the eraser end's erased line,
+// or nothing but a notice.
 void TestTabletApplication::proximityPicksHowStrokesDraw()
 {
     QFETCH(QEvent::Type, type);
@@ -133,6 +134,8 @@ void TestTabletApplication::proximityPicksHowStrokesDraw()
     QVERIFY(QCoreApplication::sendEvent(app(), &event));
 
     CanvasSpy spy(canvas);
+    if (drawn == Drawn::Erased)
+        canvas->currentLayer->fill(Qt::blue); // something to erase
     const QImage blank = *canvas->currentLayer;
     // Pressure 7 of 255 gives the airbrush a solid fill.
     tabletStroke(canvas, &tablet, {QPoint(20, 20), QPoint(60, 20), QPoint(60, 60)}, 7.0 / 255.0);
@@ -144,6 +147,10 @@ void TestTabletApplication::proximityPicksHowStrokesDraw()
     case Drawn::Line:
         QCOMPARE(changedArea(blank, layer), QRect(QPoint(19, 19), QPoint(60, 60)));
         QVERIFY(qAlpha(layer.pixel(40, 20)) > 0);
+        break;
+    case Drawn::Erased:
+        QCOMPARE(changedArea(blank, layer), QRect(QPoint(19, 19), QPoint(60, 60)));
+        QVERIFY(qAlpha(layer.pixel(40, 20)) < 255);
         break;
     case Drawn::Dabs:
         QVERIFY(dabsFill(changedArea(blank, layer), QRect(QPoint(10, 10), QPoint(70, 70))));
