@@ -1,9 +1,11 @@
 #ifndef FILEBYTES_H
 #define FILEBYTES_H
 
+#include <QBuffer>
 #include <QByteArray>
 #include <QFile>
 #include <QImage>
+#include <QImageWriter>
 #include <QString>
 
 // Writes bytes as the whole content of a file; false if that failed.
@@ -30,6 +32,20 @@ inline QByteArray layerBytes(const QImage &layer)
             + QByteArray::number(layer.bytesPerLine()) + ':'
             + QByteArray(reinterpret_cast<const char *>(layer.constBits()),
                          qsizetype(layer.sizeInBytes()));
+}
+
+// An image encoded in a file format (progressive where the format allows),
+// as a file of that format holds it.
+inline QByteArray encodeImage(const QImage &image, const QByteArray &format,
+                              bool progressive = false)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    writer.setProgressiveScanWrite(progressive);
+    writer.write(image);
+    return bytes;
 }
 
 #endif // FILEBYTES_H

@@ -31,17 +31,6 @@ QList<QByteArray> allLayerBytes(const TabletCanvas &canvas)
     return all;
 }
 
-QByteArray encode(const QImage &image, const QByteArray &format, bool progressive = false)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, format);
-    writer.setProgressiveScanWrite(progressive);
-    writer.write(image);
-    return bytes;
-}
-
 quint32 crc32Of(const QByteArray &bytes)
 {
     quint32 crc = 0xffffffffu;
@@ -131,10 +120,10 @@ void TestLayerFiles::initTestCase()
              "PngSuite missing from tests/data/pngsuite");
     const QImage picture = samplePicture(97, 61);
 
-    const QByteArray png = encode(picture, "png");
-    const QByteArray jpeg = encode(picture, "jpg");
-    const QByteArray progressive = encode(picture, "jpg", true);
-    const QByteArray bmp = encode(picture, "bmp");
+    const QByteArray png = encodeImage(picture, "png");
+    const QByteArray jpeg = encodeImage(picture, "jpg");
+    const QByteArray progressive = encodeImage(picture, "jpg", true);
+    const QByteArray bmp = encodeImage(picture, "bmp");
     QVERIFY(!png.isEmpty() && !jpeg.isEmpty() && !progressive.isEmpty() && !bmp.isEmpty());
     QVERIFY(jpeg != progressive);
     QVERIFY(jpeg.endsWith("\xff\xd9"));
@@ -143,9 +132,9 @@ void TestLayerFiles::initTestCase()
     QVERIFY(writeFile(path("picture.jpg"), jpeg));
     QVERIFY(writeFile(path("progressive.jpg"), progressive));
     QVERIFY(writeFile(path("picture.bmp"), bmp));
-    QVERIFY(writeFile(path("picture.ppm"), encode(picture, "ppm")));
-    QVERIFY(writeFile(path("picture.xpm"), encode(picture, "xpm")));
-    QVERIFY(writeFile(path("picture.ico"), encode(picture, "ico")));
+    QVERIFY(writeFile(path("picture.ppm"), encodeImage(picture, "ppm")));
+    QVERIFY(writeFile(path("picture.xpm"), encodeImage(picture, "xpm")));
+    QVERIFY(writeFile(path("picture.ico"), encodeImage(picture, "ico")));
     QVERIFY(writeFile(path("Ölbild 日本.png"), png));
     // A path of about 1000 characters, well within the system's limits.
     QString deep = path(QString(200, QLatin1Char('d')));
@@ -431,7 +420,7 @@ void TestLayerFiles::saveFailureKeepsExistingFile()
     QVERIFY(QDir(target.path()).mkdir("folder.png"));
     QVERIFY(writeFile(target.filePath("notes.png"), "not a directory"));
     const QString fileName = name.isEmpty() ? QString() : target.filePath(name);
-    const QByteArray oldContent = encode(samplePicture(20, 20), "png") + "old file";
+    const QByteArray oldContent = encodeImage(samplePicture(20, 20), "png") + "old file";
     if (existing)
         QVERIFY(writeFile(fileName, oldContent));
     const QStringList entriesBefore

@@ -7,6 +7,7 @@
 #include "io/ziparchivereader.h"
 #include "io/ziparchivewriter.h"
 
+#include "filebytes.h"
 #include "imagediff.h"
 #include "noiselayer.h"
 
@@ -22,15 +23,6 @@
 namespace {
 
 using Entries = QList<QPair<QString, QByteArray>>;
-
-QByteArray png(const QImage &image)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter(&buffer, "png").write(image);
-    return bytes;
-}
 
 QImage solid(const QSize &size, const QColor &color, QImage::Format format = QImage::Format_ARGB32)
 {
@@ -241,8 +233,8 @@ void TestOpenRaster::readsFeaturesOfOtherWriters_data()
     QTest::addColumn<int>("notices");
 
     const QSize size(8, 6);
-    const QByteArray white = png(solid(size, Qt::white));
-    const QByteArray red = png(solid({2, 2}, Qt::red));
+    const QByteArray white = encodeImage(solid(size, Qt::white), "png");
+    const QByteArray red = encodeImage(solid({2, 2}, Qt::red), "png");
     const QList<bool> allShown(5, true);
 
     QTest::newRow("one layer, the rest empty")
@@ -281,7 +273,7 @@ void TestOpenRaster::readsFeaturesOfOtherWriters_data()
                      "<layer src='data/w.png'/>")
             << Entries{{"data/w.png", white},
                        {"data/r.png", red},
-                       {"data/b.png", png(solid({2, 2}, Qt::blue))}}
+                       {"data/b.png", encodeImage(solid({2, 2}, Qt::blue), "png")}}
             << allShown
             << QList<Probe>{{1, {2, 2}, QColor(255, 0, 0, 128)},
                             {1, {3, 3}, QColor(0, 0, 255, 128)},
@@ -293,8 +285,8 @@ void TestOpenRaster::readsFeaturesOfOtherWriters_data()
             << stack(8, 6,
                      "<layer src='data/g.png' composite-op='svg:multiply'/>"
                      "<layer src='data/y.png'/>")
-            << Entries{{"data/y.png", png(solid(size, QColor(200, 100, 50)))},
-                       {"data/g.png", png(solid({2, 2}, QColor(100, 200, 250)))}}
+            << Entries{{"data/y.png", encodeImage(solid(size, QColor(200, 100, 50)), "png")},
+                       {"data/g.png", encodeImage(solid({2, 2}, QColor(100, 200, 250)), "png")}}
             << allShown
             << QList<Probe>{{0, {0, 0}, QColor(78, 78, 49)},
                             {0, {5, 5}, QColor(200, 100, 50)},
@@ -305,9 +297,9 @@ void TestOpenRaster::readsFeaturesOfOtherWriters_data()
                      "<layer src='data/d.png' composite-op='svg:difference' x='1'/>"
                      "<layer src='data/g.png' composite-op='svg:screen'/>"
                      "<layer src='data/y.png'/>")
-            << Entries{{"data/y.png", png(solid(size, QColor(200, 100, 50)))},
-                       {"data/g.png", png(solid({2, 2}, QColor(100, 200, 250)))},
-                       {"data/d.png", png(solid({2, 2}, QColor(255, 255, 255)))}}
+            << Entries{{"data/y.png", encodeImage(solid(size, QColor(200, 100, 50)), "png")},
+                       {"data/g.png", encodeImage(solid({2, 2}, QColor(100, 200, 250)), "png")},
+                       {"data/d.png", encodeImage(solid({2, 2}, QColor(255, 255, 255)), "png")}}
             << allShown
             // screen: 255 - (255 - a)(255 - b) / 255
             << QList<Probe>{{0, {0, 0}, QColor(222, 222, 251)},
@@ -322,15 +314,15 @@ void TestOpenRaster::readsFeaturesOfOtherWriters_data()
             << QList<Probe>{{1, {0, 0}, Qt::red}, {-1, {1, 1}, Qt::red}} << 0;
     QTest::newRow("layer larger than the picture")
             << stack(4, 3, "<layer src='data/w.png' x='-2'/>")
-            << Entries{{"data/w.png", png(solid({20, 20}, Qt::green))}} << allShown
+            << Entries{{"data/w.png", encodeImage(solid({20, 20}, Qt::green), "png")}} << allShown
             << QList<Probe>{{0, {0, 0}, Qt::green}, {0, {3, 2}, Qt::green}} << 0;
-    QTest::newRow("16-bit layer") << stack(8, 6, "<layer src='data/deep.png'/>")
-                                  << Entries{{"data/deep.png",
-                                              png(solid(size,
-                                                        QColor::fromRgba64(65535, 32896, 0, 65535),
-                                                        QImage::Format_RGBA64))}}
-                                  << allShown << QList<Probe>{{0, {4, 4}, QColor(255, 128, 0)}}
-                                  << 0;
+    QTest::newRow("16-bit layer")
+            << stack(8, 6, "<layer src='data/deep.png'/>")
+            << Entries{{"data/deep.png",
+                        encodeImage(solid(size, QColor::fromRgba64(65535, 32896, 0, 65535),
+                                          QImage::Format_RGBA64),
+                                    "png")}}
+            << allShown << QList<Probe>{{0, {4, 4}, QColor(255, 128, 0)}} << 0;
     QTest::newRow("seven layers: the top three merged into L5")
             << stack(8, 6,
                      "<layer src='data/6.png' x='6'/>"
@@ -344,9 +336,9 @@ void TestOpenRaster::readsFeaturesOfOtherWriters_data()
                        {"data/1.png", red},
                        {"data/2.png", red},
                        {"data/3.png", red},
-                       {"data/4.png", png(solid({1, 1}, Qt::blue))},
-                       {"data/5.png", png(solid({1, 1}, Qt::blue))},
-                       {"data/6.png", png(solid({1, 1}, Qt::blue))}}
+                       {"data/4.png", encodeImage(solid({1, 1}, Qt::blue), "png")},
+                       {"data/5.png", encodeImage(solid({1, 1}, Qt::blue), "png")},
+                       {"data/6.png", encodeImage(solid({1, 1}, Qt::blue), "png")}}
             << allShown << QList<Probe>{{1, {1, 0}, Qt::red},         {3, {3, 0}, Qt::red},
                                         {3, {5, 0}, Qt::transparent}, {4, {4, 0}, Qt::blue},
                                         {4, {5, 0}, Qt::transparent}, {4, {6, 0}, Qt::blue},
@@ -406,7 +398,7 @@ void TestOpenRaster::refusesBadFiles_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("reason");
 
-    const QByteArray white = png(solid({8, 6}, Qt::white));
+    const QByteArray white = encodeImage(solid({8, 6}, Qt::white), "png");
     const QByteArray oneLayer = stack(8, 6, "<layer src='data/w.png'/>");
     const Entries whiteEntry{{"data/w.png", white}};
 
@@ -452,9 +444,9 @@ void TestOpenRaster::refusesBadFiles_data()
     // 20000 x 20000 one-bit pixels: a PNG of some 60 KiB, 1.6 GB as a layer.
     QImage mono(20000, 20000, QImage::Format_Mono);
     mono.fill(0);
-    QTest::newRow("layer PNG beyond the reader's limit")
-            << oraFile(stack(8, 6, "<layer src='data/w.png'/>"), {{"data/w.png", png(mono)}})
-            << "too large: 20000 x 20000";
+    QTest::newRow("layer PNG beyond the reader's limit") << oraFile(
+            stack(8, 6, "<layer src='data/w.png'/>"), {{"data/w.png", encodeImage(mono, "png")}})
+                                                         << "too large: 20000 x 20000";
     // 300 MiB of zeros deflate to some 300 KiB.
     QTest::newRow("zip bomb") << oraFile(oneLayer, {{"data/w.png", QByteArray(300 << 20, '\0')}})
                               << "too large (314572800 bytes";
