@@ -11,22 +11,22 @@ QString FileSaveTarget::reasonFor(const QSaveFile &file) const
     const QFileInfo info(fileName);
     const QFileInfo folder(info.absolutePath());
     if (!folder.exists())
-        return tr("the folder %1 does not exist").arg(QDir::toNativeSeparators(folder.filePath()));
+        return tr("The folder %1 does not exist.").arg(QDir::toNativeSeparators(folder.filePath()));
     if (!folder.isDir())
-        return tr("%1 is not a folder").arg(QDir::toNativeSeparators(folder.filePath()));
+        return tr("%1 is not a folder.").arg(QDir::toNativeSeparators(folder.filePath()));
     if (info.isDir())
-        return tr("it is a folder");
+        return tr("It is a folder.");
     if (!folder.isWritable())
-        return tr("no permission to write in the folder %1")
+        return tr("No permission to write in the folder %1.")
                 .arg(QDir::toNativeSeparators(folder.filePath()));
     // The system's own words: "No space left on device", "Permission denied"...
-    return tr("could not write the file (%1)").arg(file.errorString());
+    return tr("Could not write the file: %1.").arg(file.errorString());
 }
 
 bool FileSaveTarget::open(QSaveFile &file)
 {
     if (fileName.isEmpty()) {
-        error = tr("no file name given");
+        error = tr("No file name given.");
         return false;
     }
     file.setFileName(fileName);

@@ -101,25 +101,25 @@ bool OpenRasterReader::read(const QString &fileName)
 {
     const QFileInfo info(fileName);
     if (!info.exists())
-        return fail(tr("the file does not exist"));
+        return fail(tr("The file does not exist."));
     if (info.isDir())
-        return fail(tr("it is a folder"));
+        return fail(tr("It is a folder."));
     if (!info.isFile())
-        return fail(tr("it is not a regular file"));
+        return fail(tr("It is not a regular file."));
     if (info.size() > MaxFileBytes)
-        return fail(tr("the file is too large (%1 bytes, at most %2)")
+        return fail(tr("The file is too large (%1 bytes, at most %2).")
                             .arg(info.size())
                             .arg(MaxFileBytes));
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly)) {
-        return fail(info.isReadable() ? tr("could not open it (%1)").arg(file.errorString())
-                                      : tr("no permission to read it"));
+        return fail(info.isReadable() ? tr("Could not open it (%1).").arg(file.errorString())
+                                      : tr("No permission to read it."));
     }
     const QByteArray bytes = file.read(MaxFileBytes + 1);
     if (file.error() != QFileDevice::NoError)
-        return fail(tr("could not read it (%1)").arg(file.errorString()));
+        return fail(tr("Could not read it (%1).").arg(file.errorString()));
     if (bytes.size() > MaxFileBytes)
-        return fail(tr("the file is too large (at most %1 bytes)").arg(MaxFileBytes));
+        return fail(tr("The file is too large (at most %1 bytes).").arg(MaxFileBytes));
     return read(bytes);
 }
 
@@ -134,17 +134,16 @@ bool OpenRasterReader::read(const QByteArray &bytes)
 
     ZipArchiveReader zip;
     if (!zip.open(bytes)) {
-        return fail(bytes.isEmpty() ? zip.errorString()
-                                    : tr("not an OpenRaster file: %1").arg(zip.errorString()));
+        return fail(zip.errorString());
     }
     if (zip.contains(QStringLiteral("mimetype"))) {
         QByteArray mimetype;
         if (!zip.read(QStringLiteral("mimetype"), 256, &mimetype)
             || mimetype.trimmed() != "image/openraster")
-            return fail(tr("not an OpenRaster file: its mimetype is not image/openraster"));
+            return fail(tr("It is not an OpenRaster file: its mimetype is not image/openraster."));
     }
     if (!zip.contains(QStringLiteral("stack.xml")))
-        return fail(tr("not an OpenRaster file: stack.xml is missing"));
+        return fail(tr("It is not an OpenRaster file: stack.xml is missing."));
     QByteArray stackXml;
     if (!zip.read(QStringLiteral("stack.xml"), MaxStackXmlBytes, &stackXml))
         return fail(zip.errorString());
@@ -155,7 +154,7 @@ bool OpenRasterReader::read(const QByteArray &bytes)
         return false;
     const qint64 pixels = qint64(imageSize.width()) * imageSize.height();
     if (pixels > maxPixels(deepest))
-        return fail(tr("the picture is too large: %1 x %2 pixels, Nibora reads at most %3 pixels")
+        return fail(tr("The picture is too large: %1 x %2 pixels, Nibora reads at most %3 pixels.")
                             .arg(imageSize.width())
                             .arg(imageSize.height())
                             .arg(maxPixels(deepest)));
@@ -210,7 +209,7 @@ bool OpenRasterReader::read(const QByteArray &bytes)
         } else {
             layer.image = blankLayer(imageSize);
             if (layer.image.isNull())
-                return fail(tr("not enough memory"));
+                return fail(tr("There is not enough memory for the picture."));
         }
         picture.layers.append(layer);
     }
@@ -226,11 +225,11 @@ bool OpenRasterReader::parseStack(const QByteArray &bytes, Node *root)
         const QXmlStreamReader::TokenType token = xml.readNext();
         if (token == QXmlStreamReader::DTD)
             // A document type may declare entities; refusing it means none is expanded.
-            return fail(tr("stack.xml declares a document type, which OpenRaster does not use"));
+            return fail(tr("Stack.xml declares a document type, which OpenRaster does not use."));
         if (token != QXmlStreamReader::StartElement)
             continue;
         if (sawImage || xml.name() != QLatin1String("image"))
-            return fail(tr("stack.xml does not describe an image"));
+            return fail(tr("Stack.xml does not describe an image."));
         sawImage = true;
         const QXmlStreamAttributes attributes = xml.attributes();
         bool widthOk = false;
@@ -241,11 +240,11 @@ bool OpenRasterReader::parseStack(const QByteArray &bytes, Node *root)
             const bool huge = attributes.value(QLatin1String("w")).toLongLong() > MaxSide
                     || attributes.value(QLatin1String("h")).toLongLong() > MaxSide;
             if (!huge)
-                return fail(tr("stack.xml gives no valid picture size"));
+                return fail(tr("Stack.xml gives no valid picture size."));
         }
         if (!widthOk || !heightOk || width > MaxSide || height > MaxSide)
-            return fail(tr("the picture is too large: %1 x %2 pixels, Nibora reads at most %3 "
-                           "pixels a side")
+            return fail(tr("The picture is too large: %1 x %2 pixels, Nibora reads at most %3 "
+                           "pixels a side.")
                                 .arg(attributes.value(QLatin1String("w")))
                                 .arg(attributes.value(QLatin1String("h")))
                                 .arg(MaxSide));
@@ -262,14 +261,14 @@ bool OpenRasterReader::parseStack(const QByteArray &bytes, Node *root)
             }
         }
         if (!sawStack && !xml.hasError())
-            return fail(tr("stack.xml holds no stack of layers"));
+            return fail(tr("Stack.xml holds no stack of layers."));
     }
     if (xml.hasError())
-        return fail(tr("stack.xml is malformed (line %1: %2)")
+        return fail(tr("Stack.xml is malformed (line %1: %2).")
                             .arg(xml.lineNumber())
                             .arg(xml.errorString()));
     if (!sawImage)
-        return fail(tr("stack.xml does not describe an image"));
+        return fail(tr("Stack.xml does not describe an image."));
     return true;
 }
 
@@ -284,9 +283,9 @@ bool OpenRasterReader::parseChildren(QXmlStreamReader &xml, Node *stack, int dep
             continue;
         }
         if (++nodeCount > MaxLayers)
-            return fail(tr("the picture has more than %1 layers").arg(MaxLayers));
+            return fail(tr("The picture has more than %1 layers.").arg(MaxLayers));
         if (isStack && depth + 1 > MaxDepth)
-            return fail(tr("stacks of layers are nested more than %1 deep").arg(MaxDepth));
+            return fail(tr("Stacks of layers are nested more than %1 deep.").arg(MaxDepth));
         Node node;
         node.isStack = isStack;
         if (!readNode(xml, &node, stack->offset))
@@ -300,7 +299,7 @@ bool OpenRasterReader::parseChildren(QXmlStreamReader &xml, Node *stack, int dep
         stack->children.push_back(std::move(node));
     }
     return !xml.hasError()
-            || fail(tr("stack.xml is malformed (line %1: %2)")
+            || fail(tr("Stack.xml is malformed (line %1: %2).")
                             .arg(xml.lineNumber())
                             .arg(xml.errorString()));
 }
@@ -321,7 +320,7 @@ bool OpenRasterReader::readNode(QXmlStreamReader &xml, Node *node, const QPoint 
         bool ok = false;
         const double value = text.toDouble(&ok);
         if (!ok || !std::isfinite(value) || std::abs(value) > MaxOffset)
-            return fail(tr("layer %1 lies at %2 = %3, beyond the limit of %4 pixels")
+            return fail(tr("Layer %1 lies at %2 = %3, beyond the limit of %4 pixels.")
                                 .arg(label, axes[i], text.toString())
                                 .arg(MaxOffset));
         offset[i] = std::llround(value);
@@ -329,7 +328,7 @@ bool OpenRasterReader::readNode(QXmlStreamReader &xml, Node *node, const QPoint 
     const qint64 x = parentOffset.x() + offset[0];
     const qint64 y = parentOffset.y() + offset[1];
     if (std::abs(x) > MaxOffset || std::abs(y) > MaxOffset)
-        return fail(tr("layer %1 lies at (%2, %3), beyond the limit of %4 pixels")
+        return fail(tr("Layer %1 lies at (%2, %3), beyond the limit of %4 pixels.")
                             .arg(label)
                             .arg(x)
                             .arg(y)
@@ -345,9 +344,9 @@ bool OpenRasterReader::readNode(QXmlStreamReader &xml, Node *node, const QPoint 
     if (!node->isStack) {
         node->src = attributes.value(QLatin1String("src")).toString();
         if (node->src.isEmpty())
-            return fail(tr("layer %1 names no file").arg(label));
+            return fail(tr("Layer %1 names no file.").arg(label));
         if (!staysInsideArchive(node->src))
-            return fail(tr("layer %1 refers to %2, outside the file").arg(label, node->src));
+            return fail(tr("Layer %1 refers to %2, outside the file.").arg(label, node->src));
     }
     return true;
 }
@@ -360,7 +359,7 @@ bool OpenRasterReader::compose(ZipArchiveReader &zip, const std::vector<const No
 {
     *image = blankLayer(imageSize);
     if (image->isNull())
-        return fail(tr("not enough memory"));
+        return fail(tr("There is not enough memory for the picture."));
     for (const Node *node : nodes) {
         if (onlyVisible && !node->visible)
             continue;
@@ -390,26 +389,26 @@ bool OpenRasterReader::render(ZipArchiveReader &zip, const Node &node, QImage *i
     const QString label
             = node.name.isEmpty() ? node.src : QStringLiteral("\u201c%1\u201d").arg(node.name);
     if (!zip.contains(node.src))
-        return fail(tr("layer %1 is missing from the file (%2)").arg(label, node.src));
+        return fail(tr("Layer %1 is missing from the file (%2).").arg(label, node.src));
     QByteArray png;
     if (!zip.read(node.src, MaxLayerFileBytes, &png))
-        return fail(tr("layer %1: %2").arg(label, zip.errorString()));
+        return fail(tr("Layer %1: %2").arg(label, zip.errorString()));
     QBuffer buffer(&png);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, "png");
     reader.setAutoDetectImageFormat(false);
     const QSize size = reader.size();
     if (!size.isValid())
-        return fail(tr("layer %1 is not a PNG image or is damaged").arg(label));
+        return fail(tr("Layer %1 is not a PNG image or is damaged.").arg(label));
     const qint64 limitPixels = allocationLimitBytes() / BytesPerPixel;
     if (size.width() > MaxSide || size.height() > MaxSide
         || qint64(size.width()) * size.height() > limitPixels)
-        return fail(tr("layer %1 is too large: %2 x %3 pixels, Nibora reads at most %4 pixels")
+        return fail(tr("Layer %1 is too large: %2 x %3 pixels, Nibora reads at most %4 pixels.")
                             .arg(label)
                             .arg(size.width())
                             .arg(size.height())
                             .arg(qMin(limitPixels, qint64(MaxSide) * MaxSide)));
     if (!reader.read(image) || image->isNull())
-        return fail(tr("layer %1 is damaged (%2)").arg(label, reader.errorString()));
+        return fail(tr("Layer %1 is damaged (%2).").arg(label, reader.errorString()));
     return true;
 }

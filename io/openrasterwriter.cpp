@@ -20,7 +20,7 @@ bool OpenRasterWriter::encode(const LayeredPicture &picture, QByteArray *archive
 {
     const QSize size = picture.size();
     if (size.isEmpty()) {
-        error = tr("the picture is empty");
+        error = tr("The picture is empty.");
         return false;
     }
 
@@ -53,7 +53,7 @@ bool OpenRasterWriter::encode(const LayeredPicture &picture, QByteArray *archive
         xml.writeAttribute(QStringLiteral("composite-op"), QStringLiteral("svg:src-over"));
         QByteArray png;
         if (!encodePng(picture.layers.at(i).image, &png)) {
-            error = tr("could not encode layer %1 as PNG").arg(name);
+            error = tr("Could not encode layer %1 as PNG.").arg(name);
             return false;
         }
         zip.add(src, png, ZipArchiveWriter::Stored); // PNG is compressed already
@@ -72,7 +72,7 @@ bool OpenRasterWriter::encode(const LayeredPicture &picture, QByteArray *archive
             : merged;
     if (merged.isNull() || !encodePng(merged, &mergedPng) || thumbnail.isNull()
         || !encodePng(thumbnail, &thumbnailPng)) {
-        error = tr("not enough memory to flatten the picture");
+        error = tr("Not enough memory to flatten the picture.");
         return false;
     }
     zip.add(QStringLiteral("mergedimage.png"), mergedPng, ZipArchiveWriter::Stored);

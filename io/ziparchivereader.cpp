@@ -16,7 +16,7 @@ bool ZipArchiveReader::open(const QByteArray &bytes)
     }
     archiveBytes = bytes;
     if (archiveBytes.isEmpty()) {
-        error = tr("the file is empty");
+        error = tr("The file is empty.");
         return false;
     }
     zip_error_t zipError;
@@ -35,10 +35,10 @@ bool ZipArchiveReader::open(const QByteArray &bytes)
         // directory at its end, it was cut short.
         const bool zipStart = archiveBytes.startsWith("PK\x03\x04");
         const int code = zip_error_code_zip(&zipError);
-        error = code == ZIP_ER_NOZIP && !zipStart ? tr("not a zip archive")
+        error = code == ZIP_ER_NOZIP && !zipStart ? tr("It is not a zip archive.")
                 : code == ZIP_ER_MEMORY
-                ? tr("not enough memory")
-                : tr("the archive is damaged or truncated (%1)")
+                ? tr("There is not enough memory for the file.")
+                : tr("The file is damaged or truncated (%1).")
                           .arg(QString::fromUtf8(zip_error_strerror(&zipError)));
         zip_error_fini(&zipError);
         return false;
@@ -56,23 +56,23 @@ bool ZipArchiveReader::read(const QString &name, qint64 maxSize, QByteArray *dat
 {
     data->clear();
     if (!archive) {
-        error = tr("no archive is open");
+        error = tr("No archive is open.");
         return false;
     }
     const zip_int64_t index = zip_name_locate(archive, name.toUtf8().constData(), 0);
     if (index < 0) {
-        error = tr("%1 is missing from the archive").arg(name);
+        error = tr("%1 is missing from the archive.").arg(name);
         return false;
     }
     zip_stat_t stat;
     zip_stat_init(&stat);
     if (zip_stat_index(archive, zip_uint64_t(index), 0, &stat) != 0
         || !(stat.valid & ZIP_STAT_SIZE)) {
-        error = tr("%1 is damaged in the archive").arg(name);
+        error = tr("%1 is damaged in the archive.").arg(name);
         return false;
     }
     if (stat.size > zip_uint64_t(maxSize)) {
-        error = tr("%1 is too large (%2 bytes, at most %3)").arg(name).arg(stat.size).arg(maxSize);
+        error = tr("%1 is too large (%2 bytes, at most %3).").arg(name).arg(stat.size).arg(maxSize);
         return false;
     }
     zip_file_t *file = zip_fopen_index(archive, zip_uint64_t(index), 0);
@@ -80,10 +80,10 @@ bool ZipArchiveReader::read(const QString &name, qint64 maxSize, QByteArray *dat
         zip_error_t *zipError = zip_get_error(archive);
         const int code = zip_error_code_zip(zipError);
         error = code == ZIP_ER_NOPASSWD || code == ZIP_ER_ENCRNOTSUPP
-                ? tr("%1 is encrypted").arg(name)
+                ? tr("%1 is encrypted.").arg(name)
                 : code == ZIP_ER_COMPNOTSUPP
-                ? tr("%1 is compressed in a way Nibora cannot read").arg(name)
-                : tr("%1 is damaged in the archive").arg(name);
+                ? tr("%1 is compressed in a way Nibora cannot read.").arg(name)
+                : tr("%1 is damaged in the archive.").arg(name);
         return false;
     }
     // One byte more than the directory promises: getting it shows a lie.
@@ -103,7 +103,7 @@ bool ZipArchiveReader::read(const QString &name, qint64 maxSize, QByteArray *dat
     }
     zip_fclose(file);
     if (failed || got != expected) {
-        error = tr("%1 is damaged in the archive").arg(name);
+        error = tr("%1 is damaged in the archive.").arg(name);
         return false;
     }
     bytes.truncate(expected);

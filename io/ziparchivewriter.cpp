@@ -13,7 +13,7 @@ bool ZipArchiveWriter::finish(QByteArray *archiveBytes)
     zip_error_t zipError;
     zip_error_init(&zipError);
     const auto fail = [&](const char *what) {
-        error = tr("could not build the archive: %1 (%2)")
+        error = tr("Could not build the archive: %1 (%2).")
                         .arg(QLatin1String(what), QString::fromUtf8(zip_error_strerror(&zipError)));
         zip_error_fini(&zipError);
         return false;

@@ -215,7 +215,7 @@ void TestOpenRaster::failedWriteKeepsExistingFile()
 
     OpenRasterWriter writer;
     QVERIFY(!writer.write(LayeredPicture(), file));
-    QVERIFY(writer.errorString().contains("empty"));
+    QVERIFY2(writer.errorString().contains("empty"), qPrintable(writer.errorString()));
     QVERIFY(!writer.write(sample, dir.filePath("no/such/folder/x.ora")));
     QVERIFY2(writer.errorString().contains("does not exist"), qPrintable(writer.errorString()));
 
@@ -437,7 +437,7 @@ void TestOpenRaster::refusesBadFiles_data()
                                   << "outside the file";
     QTest::newRow("missing layer file")
             << oraFile(stack(8, 6, "<layer name='ink' src='data/ink.png'/>"), whiteEntry)
-            << "layer \u201cink\u201d is missing";
+            << "Layer \u201cink\u201d is missing";
     QTest::newRow("layer that is no PNG")
             << oraFile(stack(8, 6, "<layer src='data/w.png'/>"), {{"data/w.png", "GIF89a"}})
             << "not a PNG";
@@ -499,7 +499,8 @@ void TestOpenRaster::refusesBadFiles()
 
     OpenRasterReader reader;
     QVERIFY(!reader.read(bytes));
-    QVERIFY2(reader.errorString().contains(reason), qPrintable(reader.errorString()));
+    QVERIFY2(reader.errorString().contains(reason, Qt::CaseInsensitive),
+             qPrintable(reader.errorString()));
     QVERIFY(reader.picture().layers.isEmpty());
 
     // From a file, the same.
@@ -509,7 +510,8 @@ void TestOpenRaster::refusesBadFiles()
     out.write(bytes);
     out.close();
     QVERIFY(!reader.read(file));
-    QVERIFY2(reader.errorString().contains(reason), qPrintable(reader.errorString()));
+    QVERIFY2(reader.errorString().contains(reason, Qt::CaseInsensitive),
+             qPrintable(reader.errorString()));
 }
 
 QTEST_MAIN(TestOpenRaster)
