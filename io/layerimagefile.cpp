@@ -1,10 +1,12 @@
 #include "io/layerimagefile.h"
 
+#include "io/filesavetarget.h"
 #include "io/imagesourcefile.h"
 
 #include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QPainter>
 #include <QSaveFile>
 
 namespace {
@@ -31,6 +33,26 @@ bool fitsAllocationLimit(const QSize &size, QImage::Format format, int limitMiB)
 {
     const qint64 bytes = imageBytes(size, format);
     return bytes >= 0 && (limitMiB <= 0 || bytes <= qint64(limitMiB) * 1024 * 1024);
+}
+
+// Formats whose files keep an alpha channel. Any other drops it, which would
+// show transparent pixels black.
+bool keepsAlpha(const QByteArray &format)
+{
+    static const QByteArrayList withAlpha{"png", "tif", "tiff", "webp", "ico", "cur", "icns"};
+    return withAlpha.contains(format);
+}
+
+// The image as a viewer shows it over white: what a format without alpha gets.
+QImage overWhite(const QImage &image)
+{
+    QImage flat(image.size(), QImage::Format_RGB32);
+    if (flat.isNull())
+        return flat;
+    flat.fill(Qt::white);
+    QPainter painter(&flat);
+    painter.drawImage(0, 0, image);
+    return flat;
 }
 
 } // namespace
@@ -120,22 +142,30 @@ bool LayerImageFile::write(const QImage &image, const QString &fileName, QString
         return false;
     }
 
+    const QImage written
+            = image.hasAlphaChannel() && !keepsAlpha(format) ? overWhite(image) : image;
+    if (written.isNull()) {
+        setError(error, tr("There is not enough memory for the picture."));
+        return false;
+    }
+
     // Written beside the target and renamed over it only once complete, so a
     // failed save leaves an existing file as it was.
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)) {
-        setError(error, file.errorString());
+    FileSaveTarget target(fileName);
+    QSaveFile file;
+    if (!target.open(file)) {
+        setError(error, target.errorString());
         return false;
     }
     QImageWriter writer(&file, format);
-    if (!writer.write(image)) {
-        setError(error,
-                 file.error() != QFileDevice::NoError ? file.errorString() : writer.errorString());
+    if (!writer.write(written) && file.error() == QFileDevice::NoError) {
+        setError(error, tr("The picture could not be encoded (%1).").arg(writer.errorString()));
         file.cancelWriting();
+        file.commit(); // removes the temporary file
         return false;
     }
-    if (!file.commit()) {
-        setError(error, file.errorString());
+    if (!target.commit(file)) {
+        setError(error, target.errorString());
         return false;
     }
     return true;

@@ -1,13 +1,12 @@
 #include "ui/mainwindow.h"
 
 #include "canvas/tabletcanvas.h"
+#include "ui/filecommands.h"
 
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
 #include <QColorDialog>
-#include <QDir>
-#include <QFileDialog>
 #include <QInputDialog>
 #include <QKeySequence>
 #include <QMenu>
@@ -26,6 +25,7 @@ MainWindow::MainWindow(TabletCanvas *canvas) : QMainWindow(nullptr)
     showMaximized();
     this->canvas = canvas;
 
+    fileCommands = new FileCommands(canvas, this);
     createActions();
     createMenus();
 
@@ -59,6 +59,8 @@ MainWindow::MainWindow(TabletCanvas *canvas) : QMainWindow(nullptr)
     canvas->minWidth = 0;
     canvas->opacityDivisor = 1;
     canvas->widthDivisor = 100;
+
+    connect(fileCommands, &FileCommands::pictureReplaced, this, &MainWindow::showLayerVisibility);
 }
 
 // Menus and menu commands
@@ -135,9 +137,17 @@ void MainWindow::createActions()
     openAction->setShortcuts(QKeySequence::Open);
     connect(openAction, &QAction::triggered, this, &MainWindow::loadAct);
 
+    saveAction = new QAction(tr("Sa&ve"), this);
+    saveAction->setShortcuts(QKeySequence::Save);
+    connect(saveAction, &QAction::triggered, fileCommands, &FileCommands::save);
+
     saveAsAction = new QAction(tr("&Save As..."), this);
     saveAsAction->setShortcuts(QKeySequence::SaveAs);
     connect(saveAsAction, &QAction::triggered, this, &MainWindow::saveAct);
+
+    exportAction = new QAction(tr("&Export Picture..."), this);
+    exportAction->setShortcut(QKeySequence(tr("Ctrl+E")));
+    connect(exportAction, &QAction::triggered, fileCommands, &FileCommands::exportPicture);
 
     aboutAction = new QAction(tr("A&bout"), this);
     aboutAction->setShortcut(QKeySequence(tr("Ctrl+B")));
@@ -156,7 +166,9 @@ void MainWindow::createMenus()
 {
     fileMenu = menuBar()->addMenu(tr("&File"));
     fileMenu->addAction(openAction);
+    fileMenu->addAction(saveAction);
     fileMenu->addAction(saveAsAction);
+    fileMenu->addAction(exportAction);
     fileMenu->addSeparator();
     fileMenu->addAction(quitAction);
 
@@ -247,29 +259,14 @@ void MainWindow::set2layerAlpha()
     canvas->update();
 }
 
-// A cancelled dialog gives an empty name and is no error: nothing happens.
 void MainWindow::saveAct()
 {
-    const QString proposed = QDir::currentPath() + QStringLiteral("/untitled.png");
-    const QString fileName = QFileDialog::getSaveFileName(this, tr("Save Picture"), proposed);
-    if (fileName.isEmpty())
-        return;
-    if (!canvas->saveImage(fileName))
-        QMessageBox::information(this, QStringLiteral("Error Saving Picture"),
-                                 QStringLiteral("Could not save the image"), QMessageBox::Ok,
-                                 QMessageBox::NoButton);
+    fileCommands->saveAs();
 }
 
 void MainWindow::loadAct()
 {
-    const QString fileName
-            = QFileDialog::getOpenFileName(this, tr("Open Picture"), QDir::currentPath());
-    if (fileName.isEmpty())
-        return;
-    if (!canvas->loadImage(fileName))
-        QMessageBox::information(this, QStringLiteral("Error Opening Picture"),
-                                 QStringLiteral("Could not open picture"), QMessageBox::Ok,
-                                 QMessageBox::NoButton);
+    fileCommands->open();
 }
 
 void MainWindow::aboutAct()
@@ -357,6 +354,18 @@ void MainWindow::toggleLayerVisibility(int index)
                                                     ? QStringLiteral("background-color: grey;")
                                                     : QStringLiteral("background-color: white;"));
     canvas->update();
+}
+
+// A button never pressed keeps its plain look while its layer is shown.
+void MainWindow::showLayerVisibility()
+{
+    for (int i = 0; i < TabletCanvas::LayerCount; ++i) {
+        QPushButton *button = visibilityButtons[i];
+        if (canvas->layerOpacity.value(i) < 0)
+            button->setStyleSheet(QStringLiteral("background-color: grey;"));
+        else if (!button->styleSheet().isEmpty())
+            button->setStyleSheet(QStringLiteral("background-color: white;"));
+    }
 }
 
 void MainWindow::ba12()

@@ -10,6 +10,7 @@
 class QAction;
 class QActionGroup;
 class QMenu;
+class FileCommands;
 class QPushButton;
 class TabletCanvas;
 
@@ -43,6 +44,8 @@ public:
     QAction *quitAction = nullptr;
     QAction *saveAsAction = nullptr;
     QAction *openAction = nullptr;
+    QAction *saveAction = nullptr;
+    QAction *exportAction = nullptr;
     QAction *aboutAction = nullptr;
     QAction *aboutQtAction = nullptr;
 
@@ -66,6 +69,8 @@ public:
     QPushButton *opacitySetButton = nullptr;
     QPushButton *zoomButton = nullptr;
     QPushButton *panButton = nullptr;
+
+    FileCommands *fileCommands = nullptr; // the File menu's commands, a child
 
 private slots:
     void brushColorAct();
@@ -126,6 +131,8 @@ private:
     // Makes layer n current, counting from 1.
     void CreateCanvasesToIndex(int n);
     void toggleLayerVisibility(int index);
+    // Colours the visibility buttons after the layers' visibility.
+    void showLayerVisibility();
     void askMapping(const QString &minimumTitle, const QString &minimumLabel, int &minimum,
                     int &divisor);
 };

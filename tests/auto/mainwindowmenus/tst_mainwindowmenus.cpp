@@ -118,6 +118,7 @@ struct BoxSeen
     QWidget *parent = nullptr;
     QString title;
     QString text;
+    QString informativeText;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QMessageBox::StandardButtons buttons;
     int buttonCount = 0;
@@ -132,6 +133,7 @@ bool readAndConfirm(QDialog *dialog, BoxSeen *box)
     box->parent = messageBox->parentWidget();
     box->title = messageBox->windowTitle();
     box->text = messageBox->text();
+    box->informativeText = messageBox->informativeText();
     box->icon = messageBox->icon();
     box->buttons = messageBox->standardButtons();
     box->buttonCount = int(messageBox->buttons().size());
@@ -213,7 +215,9 @@ QAction *MainWindowMenusTest::actionNamed(const QString &member) const
 {
     const QHash<QString, QAction *> actions{
             {"openAction", window->openAction},
+            {"saveAction", window->saveAction},
             {"saveAsAction", window->saveAsAction},
+            {"exportAction", window->exportAction},
             {"quitAction", window->quitAction},
             {"colorAction", window->colorAction},
             {"layerOpacityAction", window->layerOpacityAction},
@@ -259,7 +263,7 @@ void MainWindowMenusTest::menuBar()
     QList<int> counts;
     for (const QMenu *menu : menus)
         counts << int(menu->actions().size());
-    QCOMPARE(counts, (QList<int>{4, 1, 1, 3, 3, 4, 2}));
+    QCOMPARE(counts, (QList<int>{6, 1, 1, 3, 3, 4, 2}));
 }
 
 void MainWindowMenusTest::menuStructure_data()
@@ -282,9 +286,11 @@ void MainWindowMenusTest::menuStructure_data()
                 << QString::fromUtf8(group);
     };
     row("&File", 0, "openAction", "&Open...", "<std:Open>", false, false, "");
-    row("&File", 1, "saveAsAction", "&Save As...", "<std:SaveAs>", false, false, "");
-    row("&File", 2, "", "", "", false, false, ""); // separator
-    row("&File", 3, "quitAction", "E&xit", "<std:Quit>", false, false, "");
+    row("&File", 1, "saveAction", "Sa&ve", "<std:Save>", false, false, "");
+    row("&File", 2, "saveAsAction", "&Save As...", "<std:SaveAs>", false, false, "");
+    row("&File", 3, "exportAction", "&Export Picture...", "Ctrl+E", false, false, "");
+    row("&File", 4, "", "", "", false, false, ""); // separator
+    row("&File", 5, "quitAction", "E&xit", "<std:Quit>", false, false, "");
     row("&Brush", 0, "colorAction", "&Brush Color...", "Ctrl+C", false, false, "");
     row("&Layers", 0, "layerOpacityAction", "&Layer opacity...", "", false, false, "");
     row("&Line Width", 0, "widthByPressure", "&Pressure", "", true, true, "width");
@@ -342,6 +348,8 @@ void MainWindowMenusTest::menuStructure()
     QString expectedShortcut = shortcut;
     if (shortcut == "<std:Open>")
         expectedShortcut = standard(QKeySequence::Open);
+    else if (shortcut == "<std:Save>")
+        expectedShortcut = standard(QKeySequence::Save);
     else if (shortcut == "<std:SaveAs>")
         expectedShortcut = standard(QKeySequence::SaveAs);
     else if (shortcut == "<std:Quit>")
@@ -684,14 +692,25 @@ void MainWindowMenusTest::savePicture_data()
     QTest::addColumn<QString>("file"); // null: the proposed name; empty: cancelled
     QTest::addColumn<QString>("written");
     QTest::addColumn<bool>("errorBox");
+    QTest::addColumn<QRgb>("undrawn"); // where the layer is transparent
+    QTest::addColumn<QString>("reason");
 
-    QTest::newRow("proposed name") << QString() << "untitled.png" << false;
-    QTest::newRow("bmp by suffix") << "layer.bmp"
-                                   << "layer.bmp" << false;
+    const QRgb transparent = 0;
+    const QRgb white = 0xffffffff;
+    QTest::newRow("proposed name") << QString() << "untitled.png" << false << transparent << "";
+    QTest::newRow("no suffix: PNG, with the suffix added")
+            << "layer"
+            << "layer.png" << false << transparent << "";
+    QTest::newRow("bmp by suffix, over white") << "layer.bmp"
+                                               << "layer.bmp" << false << white << "";
+    QTest::newRow("jpg by suffix, over white") << "layer.jpg"
+                                               << "layer.jpg" << false << white << "";
     QTest::newRow("unknown format") << "layer.nosuchformat"
-                                    << "" << true;
+                                    << "" << true << transparent << "format \"nosuchformat\"";
+    QTest::newRow("missing folder") << "gone/layer.png"
+                                    << "" << true << transparent << "does not exist";
     QTest::newRow("cancelled") << ""
-                               << "" << false;
+                               << "" << false << transparent << "";
 }
 
 void MainWindowMenusTest::savePicture()
@@ -699,6 +718,8 @@ void MainWindowMenusTest::savePicture()
     QFETCH(QString, file);
     QFETCH(QString, written);
     QFETCH(bool, errorBox);
+    QFETCH(QRgb, undrawn);
+    QFETCH(QString, reason);
 
     QVERIFY(QDir::setCurrent(workDir->path()));
     // Only layer index 2, which is current, has been drawn on.
@@ -735,16 +756,28 @@ void MainWindowMenusTest::savePicture()
         QCOMPARE(files, QStringList{written});
         const QImage saved(workDir->filePath(written));
         QCOMPARE(saved.size(), canvas->layers[2].size());
-        // The current layer alone: red where drawn, transparent (or, in a
-        // format without alpha, black) elsewhere, never the white bottom.
+        // The current layer alone: red where drawn, transparent elsewhere,
+        // never the white bottom; in a format without alpha, over white.
         const QImage argb = saved.convertToFormat(QImage::Format_ARGB32);
-        QCOMPARE(argb.pixel(10, 8), qRgb(255, 0, 0));
-        QCOMPARE(qRed(argb.pixel(40, 40)), 0);
+        const QRgb drawn = argb.pixel(10, 8); // JPEG comes close
+        QVERIFY2(qRed(drawn) > 240 && qGreen(drawn) < 16 && qBlue(drawn) < 16,
+                 qPrintable(QString::number(drawn, 16)));
+        const QRgb blank = argb.pixel(40, 40);
+        if (qAlpha(undrawn) == 0)
+            QCOMPARE(qAlpha(blank), 0);
+        else
+            QVERIFY2(qAlpha(blank) == 255
+                             && qMin(qMin(qRed(blank), qGreen(blank)), qBlue(blank)) >= 250,
+                     qPrintable(QString::number(blank, 16)));
     }
     if (errorBox) {
         QCOMPARE(box.parent, window.get());
         QCOMPARE(box.title, QStringLiteral("Error Saving Picture"));
         QCOMPARE(box.text, QStringLiteral("Could not save the image"));
+        // The file and the reason, below the design's text.
+        QVERIFY2(box.informativeText.contains(QDir::toNativeSeparators(workDir->filePath(file)))
+                         && box.informativeText.contains(reason),
+                 qPrintable(box.informativeText));
         QCOMPARE(box.icon, QMessageBox::Information);
         QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
         QCOMPARE(box.buttonCount, 1);

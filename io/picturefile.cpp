@@ -1,0 +1,76 @@
+#include "io/picturefile.h"
+
+#include "io/layerimagefile.h"
+#include "io/openrasterreader.h"
+#include "io/openrasterwriter.h"
+
+#include <QFileInfo>
+
+namespace {
+
+constexpr int LayerCount = 5;
+
+} // namespace
+
+bool PictureFile::isOpenRaster(const QString &fileName)
+{
+    return OpenRasterReader::isOpenRasterName(fileName);
+}
+
+QString PictureFile::withImageSuffix(const QString &fileName)
+{
+    if (fileName.isEmpty() || !QFileInfo(fileName).suffix().isEmpty())
+        return fileName;
+    return fileName
+            + (fileName.endsWith(QLatin1Char('.')) ? QStringLiteral("png") : QStringLiteral(".png"));
+}
+
+bool PictureFile::read(const QString &fileName, LayeredPicture *picture, QStringList *notices,
+                       QString *error)
+{
+    notices->clear();
+    if (isOpenRaster(fileName)) {
+        OpenRasterReader reader;
+        if (!reader.read(fileName)) {
+            *error = reader.errorString();
+            return false;
+        }
+        *picture = reader.picture();
+        *notices = reader.notices();
+        return true;
+    }
+    const QImage image = LayerImageFile::read(fileName, LayeredPicture::Format, error);
+    if (image.isNull())
+        return false;
+    LayeredPicture single;
+    single.layers.append({image, true});
+    QImage blank(image.size(), LayeredPicture::Format);
+    blank.fill(Qt::transparent);
+    if (blank.isNull()) {
+        *error = tr("There is not enough memory for the picture.");
+        return false;
+    }
+    for (int i = 1; i < LayerCount; ++i)
+        single.layers.append({blank, true});
+    *picture = std::move(single);
+    return true;
+}
+
+bool PictureFile::write(const LayeredPicture &picture, const QString &fileName, QString *error)
+{
+    if (isOpenRaster(fileName)) {
+        OpenRasterWriter writer;
+        if (!writer.write(picture, fileName)) {
+            *error = writer.errorString();
+            return false;
+        }
+        return true;
+    }
+    const QImage flat = picture.flattened();
+    if (flat.isNull()) {
+        *error = picture.size().isEmpty() ? tr("The picture is empty.")
+                                          : tr("There is not enough memory for the picture.");
+        return false;
+    }
+    return LayerImageFile::write(flat, fileName, error);
+}

@@ -1,0 +1,33 @@
+#ifndef PICTUREFILE_H
+#define PICTUREFILE_H
+
+#include "io/layeredpicture.h"
+
+#include <QCoreApplication>
+#include <QString>
+#include <QStringList>
+
+// Whole pictures and files, whatever their format: an OpenRaster file holds
+// every layer, any other image one, the bottom one.
+class PictureFile
+{
+    Q_DECLARE_TR_FUNCTIONS(PictureFile)
+
+public:
+    static bool isOpenRaster(const QString &fileName);
+    // The name a single image is written under: with ".png" added where it
+    // has no suffix, so that it is recognised as the PNG it is.
+    static QString withImageSuffix(const QString &fileName);
+
+    // An OpenRaster file as its layers, any other image as the bottom layer
+    // with empty ones above. False, with the reason in *error, on failure;
+    // *notices tells what had to change to fit the five layers.
+    static bool read(const QString &fileName, LayeredPicture *picture, QStringList *notices,
+                     QString *error);
+    // An OpenRaster file of the whole picture, any other format the visible
+    // layers flattened. False, with the reason in *error; an existing file is
+    // then left as it was.
+    static bool write(const LayeredPicture &picture, const QString &fileName, QString *error);
+};
+
+#endif // PICTUREFILE_H

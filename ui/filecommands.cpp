@@ -1,0 +1,168 @@
+#include "ui/filecommands.h"
+
+#include "canvas/tabletcanvas.h"
+#include "io/layeredpicture.h"
+#include "io/picturefile.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPainter>
+
+FileCommands::FileCommands(TabletCanvas *canvas, QWidget *window)
+    : QObject(window), canvas(canvas), window(window)
+{ }
+
+LayeredPicture FileCommands::canvasPicture() const
+{
+    return LayeredPicture(canvas->layers, canvas->layerOpacity);
+}
+
+// The design's boxes keep their fixed title and text; the file and the
+// reason come as the informative text.
+void FileCommands::showFailure(const QString &title, const QString &text, const QString &fileName,
+                               const QString &reason)
+{
+    QMessageBox box(QMessageBox::Information, title, text, QMessageBox::Ok, window);
+    box.setInformativeText(
+            QStringLiteral("%1\n\n%2").arg(QDir::toNativeSeparators(fileName), reason));
+    box.exec();
+}
+
+void FileCommands::showOpenFailure(const QString &fileName, const QString &reason)
+{
+    showFailure(QStringLiteral("Error Opening Picture"), QStringLiteral("Could not open picture"),
+                fileName, reason);
+}
+
+void FileCommands::showSaveFailure(const QString &fileName, const QString &reason)
+{
+    showFailure(QStringLiteral("Error Saving Picture"), QStringLiteral("Could not save the image"),
+                fileName, reason);
+}
+
+// Every layer grows to cover the canvas as a resize would grow it: white at
+// the bottom, transparent above.
+bool FileCommands::replacePicture(const LayeredPicture &picture)
+{
+    const QSize size = picture.size().expandedTo(canvas->layers.value(0).size());
+    QList<QImage> layers;
+    QList<qint32> opacity = canvas->layerOpacity;
+    for (int i = 0; i < TabletCanvas::LayerCount; ++i) {
+        const LayeredPicture::Layer layer = picture.layers.value(i);
+        QImage image = layer.image;
+        if (image.size() != size) {
+            QImage grown(size, TabletCanvas::LayerFormat);
+            if (grown.isNull())
+                return false;
+            grown.fill(i == 0 ? Qt::white : Qt::transparent);
+            QPainter painter(&grown);
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+            painter.drawImage(0, 0, image);
+            painter.end();
+            image = std::move(grown);
+        }
+        layers.append(image);
+        // A shown layer keeps its sheet opacity, a hidden one its complement.
+        if ((opacity[i] < 0) == layer.visible)
+            opacity[i] = ~opacity[i];
+    }
+    // Until the canvas's history has a whole-picture step, the layers are
+    // exchanged here directly.
+    canvas->layers = layers;
+    canvas->layerOpacity = opacity;
+    canvas->currentLayer = &canvas->layers[canvas->currentLayerIndex];
+    canvas->update();
+    emit pictureReplaced();
+    return true;
+}
+
+bool FileCommands::openFile(const QString &fileName)
+{
+    if (!PictureFile::isOpenRaster(fileName)) {
+        if (canvas->loadImage(fileName))
+            return true;
+        showOpenFailure(fileName, canvas->fileErrorString());
+        return false;
+    }
+    LayeredPicture picture;
+    QStringList notices;
+    QString error;
+    if (!PictureFile::read(fileName, &picture, &notices, &error)) {
+        showOpenFailure(fileName, error);
+        return false;
+    }
+    if (!replacePicture(picture)) {
+        showOpenFailure(fileName, tr("There is not enough memory for the picture."));
+        return false;
+    }
+    oraFileName = fileName;
+    if (!notices.isEmpty())
+        QMessageBox::information(window, tr("Open Picture"), notices.join(QLatin1Char('\n')));
+    return true;
+}
+
+bool FileCommands::saveFile(const QString &fileName)
+{
+    if (PictureFile::isOpenRaster(fileName)) {
+        QString error;
+        if (!PictureFile::write(canvasPicture(), fileName, &error)) {
+            showSaveFailure(fileName, error);
+            return false;
+        }
+        oraFileName = fileName;
+        return true;
+    }
+    const QString named = PictureFile::withImageSuffix(fileName);
+    if (canvas->saveImage(named))
+        return true;
+    showSaveFailure(named, canvas->fileErrorString());
+    return false;
+}
+
+bool FileCommands::exportFile(const QString &fileName)
+{
+    const QString named = PictureFile::withImageSuffix(fileName);
+    QString error;
+    if (PictureFile::write(canvasPicture(), named, &error))
+        return true;
+    showSaveFailure(named, error);
+    return false;
+}
+
+// A cancelled dialog gives an empty name and is no error: nothing happens.
+void FileCommands::open()
+{
+    const QString fileName
+            = QFileDialog::getOpenFileName(window, tr("Open Picture"), QDir::currentPath());
+    if (!fileName.isEmpty())
+        openFile(fileName);
+}
+
+void FileCommands::save()
+{
+    if (oraFileName.isEmpty()) {
+        const QString proposed = QDir::currentPath() + QStringLiteral("/untitled.ora");
+        const QString fileName = QFileDialog::getSaveFileName(window, tr("Save Picture"), proposed);
+        if (!fileName.isEmpty())
+            saveFile(fileName);
+        return;
+    }
+    saveFile(oraFileName);
+}
+
+void FileCommands::saveAs()
+{
+    const QString proposed = QDir::currentPath() + QStringLiteral("/untitled.png");
+    const QString fileName = QFileDialog::getSaveFileName(window, tr("Save Picture"), proposed);
+    if (!fileName.isEmpty())
+        saveFile(fileName);
+}
+
+void FileCommands::exportPicture()
+{
+    const QString proposed = QDir::currentPath() + QStringLiteral("/untitled.png");
+    const QString fileName = QFileDialog::getSaveFileName(window, tr("Export Picture"), proposed);
+    if (!fileName.isEmpty())
+        exportFile(fileName);
+}

@@ -1,0 +1,53 @@
+#ifndef FILECOMMANDS_H
+#define FILECOMMANDS_H
+
+#include <QObject>
+#include <QString>
+
+class LayeredPicture;
+class QWidget;
+class TabletCanvas;
+
+// The File menu's commands: their dialogs, the OpenRaster file Save writes
+// to, and the message boxes that say why something failed. An OpenRaster
+// file holds the whole picture; any other image is one layer, read into and
+// written from the current one.
+class FileCommands : public QObject
+{
+    Q_OBJECT
+
+public:
+    FileCommands(TabletCanvas *canvas, QWidget *window);
+
+    // The OpenRaster file last opened or saved, which Save writes to.
+    QString pictureFileName() const { return oraFileName; }
+
+    // Without dialogs; a failure shows its message box. True on success.
+    bool openFile(const QString &fileName);
+    bool saveFile(const QString &fileName);
+    bool exportFile(const QString &fileName);
+
+public slots:
+    void open();
+    void save();
+    void saveAs();
+    void exportPicture();
+
+signals:
+    // Every layer and its visibility were replaced.
+    void pictureReplaced();
+
+private:
+    LayeredPicture canvasPicture() const;
+    bool replacePicture(const LayeredPicture &picture);
+    void showFailure(const QString &title, const QString &text, const QString &fileName,
+                     const QString &reason);
+    void showOpenFailure(const QString &fileName, const QString &reason);
+    void showSaveFailure(const QString &fileName, const QString &reason);
+
+    TabletCanvas *canvas = nullptr; // not owned
+    QWidget *window = nullptr;      // the dialogs' parent; owns this
+    QString oraFileName;
+};
+
+#endif // FILECOMMANDS_H
