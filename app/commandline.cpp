@@ -1,0 +1,109 @@
+#include "app/commandline.h"
+
+#include "io/layeredpicture.h"
+#include "io/picturefile.h"
+#include "ui/filecommands.h"
+
+#include <QCommandLineParser>
+#include <QDir>
+#include <QMetaObject>
+
+#include <cstdio>
+
+namespace {
+
+const char *const ExportOption = "export";
+
+// One line on standard error: the program, the file, the reason.
+void complain(const QString &fileName, const QString &reason)
+{
+    QString line = QStringLiteral("nibora: %1: %2").arg(QDir::toNativeSeparators(fileName), reason);
+    line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
+}
+
+} // namespace
+
+bool CommandLine::showsNoWindow(int argc, char **argv)
+{
+    static const QByteArrayList windowless{"--help", "-h", "-?", "--help-all", "--version", "-v"};
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray argument(argv[i]);
+        if (argument == "--")
+            break;
+        if (argument == "--export" || argument.startsWith("--export=")
+            || windowless.contains(argument))
+            return true;
+    }
+    return false;
+}
+
+bool CommandLine::parse(const QCoreApplication &application)
+{
+    // --version prints the project's version, from CMake.
+    if (QCoreApplication::applicationVersion().isEmpty())
+        QCoreApplication::setApplicationVersion(QStringLiteral(NIBORA_VERSION));
+    QCommandLineParser parser;
+    parser.setApplicationDescription(tr("A small pen-tablet painting program."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addOption(QCommandLineOption(
+            QString::fromLatin1(ExportOption),
+            tr("Read INPUT (an OpenRaster file or an image) and write it to <OUTPUT> without "
+               "showing a window: an .ora file holds the whole picture, any other suffix the "
+               "visible layers flattened."),
+            tr("OUTPUT")));
+    parser.addPositionalArgument(tr("FILE"),
+                                 tr("A picture to open at start, or with --export the INPUT."),
+                                 tr("[FILE]"));
+    parser.process(application); // --help, --version and unknown options end here
+
+    const QStringList positional = parser.positionalArguments();
+    if (parser.isSet(QString::fromLatin1(ExportOption))) {
+        if (positional.size() != 1) {
+            std::fprintf(stderr, "%s\n",
+                         qPrintable(tr("nibora: --export OUTPUT needs exactly one INPUT file")));
+            return false;
+        }
+        exportOutput = parser.value(QString::fromLatin1(ExportOption));
+        exportInput = positional.first();
+        if (exportOutput.isEmpty()) {
+            std::fprintf(stderr, "%s\n", qPrintable(tr("nibora: --export needs an OUTPUT file")));
+            return false;
+        }
+        return true;
+    }
+    if (positional.size() > 1) {
+        std::fprintf(stderr, "%s\n", qPrintable(tr("nibora: one FILE at most")));
+        return false;
+    }
+    fileToOpen = positional.value(0);
+    return true;
+}
+
+int CommandLine::runExport() const
+{
+    LayeredPicture picture;
+    QStringList notices; // what a merge changed: nobody to tell here
+    QString error;
+    if (!PictureFile::read(exportInput, &picture, &notices, &error)) {
+        complain(exportInput, error);
+        return 1;
+    }
+    // Written as Export Picture writes it, ".png" added to a name without suffix.
+    const QString output = PictureFile::withImageSuffix(exportOutput);
+    if (!PictureFile::write(picture, output, &error)) {
+        complain(output, error);
+        return 1;
+    }
+    return 0;
+}
+
+void CommandLine::openAtStart(FileCommands *commands) const
+{
+    if (fileToOpen.isEmpty())
+        return;
+    const QString fileName = fileToOpen;
+    QMetaObject::invokeMethod(
+            commands, [commands, fileName] { commands->openFile(fileName); }, Qt::QueuedConnection);
+}
