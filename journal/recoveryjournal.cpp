@@ -59,6 +59,11 @@ void RecoveryJournal::recordStep(const QList<QRegion> &changed)
     JournalRecord record = recordOfState(*canvas, JournalRecord::Step);
     for (int i = 0; i < qMin(changed.size(), canvas->layers.size()); ++i) {
         const QImage &layer = canvas->layers[i];
+        if (changed[i].contains(layer.rect())) {
+            // A whole layer (a load, a sheet) goes shared, as in recordPicture().
+            record.patches.append({i, QPoint(0, 0), layer});
+            continue;
+        }
         QSet<QPoint> tiles;
         for (const QRect &rect : changed[i]) {
             const QRect area = rect & layer.rect();

@@ -32,7 +32,8 @@ public:
     // Starts journalling into slot, or into a new slot where it is null,
     // with the whole picture as it is now.
     void start(std::unique_ptr<RecoverySlot> slot = {});
-    // A step finished that changed these layer regions (one entry per layer).
+    // A step finished that changed these layer regions (one entry per layer,
+    // in layer coordinates).
     void recordStep(const QList<QRegion> &changed);
     // The whole picture changed (an open of a picture, a restore).
     void recordPicture();

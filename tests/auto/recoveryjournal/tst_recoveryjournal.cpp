@@ -12,11 +12,16 @@
 #include "journal/journalwriter.h"
 #include "journal/recoveryjournal.h"
 #include "journal/recoveryslot.h"
+#include "modaldialogdriver.h"
 #include "noiselayer.h"
+#include "ui/recoveryoffer.h"
 
 #include <QFile>
+#include <QLocale>
+#include <QMessageBox>
 #include <QPainter>
 #include <QProcess>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -131,6 +136,8 @@ private slots:
     void twoProgramsNeverShareASlot();
     void unwritableFolderIsToldOnce();
     void canvasStepReachesJournal();
+    void startOffersOrphanedPicture_data();
+    void startOffersOrphanedPicture();
 
 private:
     std::unique_ptr<QTemporaryDir> data;
@@ -372,6 +379,96 @@ void RecoveryJournalTest::canvasStepReachesJournal()
     journal.discard();
     QVERIFY(!QFile::exists(path));
     QVERIFY(QDir(RecoverySlot::folder()).entryList(QDir::Files).isEmpty());
+}
+
+void RecoveryJournalTest::startOffersOrphanedPicture_data()
+{
+    QTest::addColumn<QString>("answer"); // "restore", "discard", "close" (no answer)
+    QTest::addColumn<bool>("damaged");
+
+    QTest::newRow("restore") << "restore" << false;
+    QTest::newRow("restore a damaged journal") << "restore" << true;
+    QTest::newRow("discard") << "discard" << false;
+    QTest::newRow("box closed without an answer") << "close" << false;
+}
+
+// A program died and left its journal; the next start asks about it.
+void RecoveryJournalTest::startOffersOrphanedPicture()
+{
+    QFETCH(QString, answer);
+    QFETCH(bool, damaged);
+
+    const QList<JournalRecord> records = sampleRecords();
+    QList<qint64> starts;
+    QByteArray bytes = journalBytes(records, &starts);
+    int lastTrusted = int(records.size()) - 1;
+    if (damaged) {
+        bytes[starts[4] + 30] = char(bytes[starts[4] + 30] ^ 1);
+        lastTrusted = 3;
+    }
+    QVERIFY(QDir().mkpath(RecoverySlot::folder()));
+    const QString orphan = RecoverySlot::folder() + QStringLiteral("/gone.journal");
+    QVERIFY(writeFile(orphan, bytes));
+    // An empty journal is nothing to ask about.
+    const QString empty = RecoverySlot::folder() + QStringLiteral("/empty.journal");
+    QVERIFY(writeFile(empty, JournalFrame::fileHeader()));
+    const JournalPicture expected = pictureAfter(records, lastTrusted);
+
+    QWidget window;
+    TabletCanvas canvas;
+    canvas.resize(300, 200);
+    RecoveryJournal journal(&canvas);
+    ModalDialogDriver driver;
+    driver.expect([&](QDialog *dialog) {
+        auto *box = qobject_cast<QMessageBox *>(dialog);
+        const QString when = QLocale().toString(expected.time.toLocalTime(), QLocale::ShortFormat);
+        if (!box || box->text() != QStringLiteral("Restore the unsaved picture from %1?").arg(when))
+            return false;
+        QAbstractButton *restore = box->defaultButton();
+        QAbstractButton *discard = box->button(QMessageBox::Discard);
+        if (!restore || restore->text() != QLatin1String("Restore") || !discard
+            || box->buttons().size() != 2 || box->informativeText().isEmpty() != !damaged)
+            return false;
+        if (answer == QLatin1String("restore"))
+            restore->click();
+        else if (answer == QLatin1String("discard"))
+            discard->click();
+        else
+            box->reject();
+        return true;
+    });
+    int restores = 0;
+    RecoveryOffer::run(&window, &journal, [&](const JournalPicture &picture) {
+        ++restores;
+        QCOMPARE(pictureDifference(picture, expected), QString());
+        canvas.layers = picture.layers;
+        canvas.layerOpacity = picture.layerOpacity;
+        canvas.currentLayerIndex = picture.currentLayer;
+        canvas.currentLayer = &canvas.layers[picture.currentLayer];
+    });
+    QVERIFY2(driver.problems.isEmpty(), qPrintable(driver.problems.join(QLatin1Char('\n'))));
+    QVERIFY(driver.allHandled());
+    QVERIFY(!QFile::exists(empty));
+    QVERIFY(journal.isWriting());
+
+    if (answer == QLatin1String("restore")) {
+        QCOMPARE(restores, 1);
+        // The restored picture goes on in the slot it came from.
+        QCOMPARE(journal.journalPath(), orphan);
+        QSignalSpy written(journal.journalWriter(), &JournalWriter::written);
+        QVERIFY(waitForWritten(written, 1));
+        JournalReader reader(orphan);
+        QCOMPARE(reader.read(), JournalReader::Complete);
+        JournalPicture onCanvas = expected;
+        onCanvas.time = reader.picture().time;
+        QCOMPARE(pictureDifference(reader.picture(), onCanvas), QString());
+        return;
+    }
+    QCOMPARE(restores, 0);
+    QVERIFY(journal.journalPath() != orphan);
+    QCOMPARE(QFile::exists(orphan), answer == QLatin1String("close"));
+    // Not answered: still there for the next start, and free to take.
+    QCOMPARE(RecoverySlot::claimOrphans().size(), size_t(answer == QLatin1String("close")));
 }
 
 // "--hold-slot": take a slot, name its journal, and wait to be killed.
