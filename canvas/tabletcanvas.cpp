@@ -2,6 +2,7 @@
 
 #include "canvas/layercompositor.h"
 #include "canvas/strokepainter.h"
+#include "canvas/viewnavigator.h"
 #include "io/layerimagefile.h"
 #include "pen/tabletquirks.h"
 #include "pen/tiltcurves.h"
@@ -39,15 +40,33 @@ TabletCanvas::TabletCanvas()
     zoomFactor = 1;
     panOffset = QPoint(0, 0);
     panMode = false;
+    navigator = new ViewNavigator(this);
+    connect(navigator, &ViewNavigator::zoomChanged, this, &TabletCanvas::zoomChanged);
 }
 
 TabletCanvas::~TabletCanvas() = default;
 
-// Layers are never empty images: painting into a null image fails, and a
-// canvas can be laid out at zero size before its window is shown.
+// Layers hold the screen's pixels: on a HiDPI screen they are larger than the
+// canvas's size in view pixels. They are never empty images: painting into a
+// null image fails, and a canvas can be laid out at zero size before its
+// window is shown.
 QSize TabletCanvas::layerSize() const
 {
-    return size().expandedTo(QSize(1, 1));
+    return view().toDevice(rect()).size().expandedTo(QSize(1, 1));
+}
+
+CanvasView TabletCanvas::view() const
+{
+    return CanvasView(zoomFactor, panOffset, devicePixelRatioF());
+}
+
+void TabletCanvas::setLayerOpacity(int index, qint32 opacity)
+{
+    if (index < 0 || index >= layerOpacity.size())
+        return;
+    layerOpacity[index] = opacity;
+    update();
+    emit layerOpacityChanged(index);
 }
 
 void TabletCanvas::initPixmap()
@@ -117,19 +136,29 @@ void TabletCanvas::resizeEvent(QResizeEvent *)
 
 // Each dirty rectangle is drawn from the layer pixels under it, magnified at
 // exactly zoomFactor times, so a partial repaint shows what a full one does.
+// The layers are drawn in device pixels, one layer pixel on z x z of them.
 void TabletCanvas::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
+    const CanvasView shown = view();
+    const qreal ratio = devicePixelRatioF();
+    if (ratio != 1)
+        painter.scale(1 / ratio, 1 / ratio);
     const QBrush background = palette().brush(backgroundRole());
     for (const QRect &dirty : event->region()) {
-        const QRect source(viewToLayer(dirty.topLeft()), viewToLayer(dirty.bottomRight()));
-        compositor->paint(painter, layers, layerOpacity, source, layerToView(source), background,
-                          qMax(zoomFactor, 1));
+        const QRect device = shown.toDevice(dirty);
+        const QRect source(shown.deviceToLayer(device.topLeft()),
+                           shown.deviceToLayer(device.bottomRight()));
+        compositor->paint(painter, layers, layerOpacity, source, shown.layerToDevice(source),
+                          background, shown.zoom());
     }
+    painter.resetTransform();
 
-    painter.setPen(QPen(palette().color(QPalette::WindowText), 0));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawEllipse(QRect(ringPos - QPoint(8, 8), QSize(15, 15)));
+    if (ringShown) {
+        painter.setPen(QPen(palette().color(QPalette::WindowText), 0));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(QRect(ringPos - QPoint(8, 8), QSize(15, 15)));
+    }
 }
 
 static int clampToByte(int value)
@@ -205,18 +234,14 @@ Qt::BrushStyle TabletCanvas::brushPattern(float value)
     return Qt::BrushStyle(int(remainder) + 1); // 0 solid, 1..6 the dense patterns 1..6
 }
 
-// Integer division truncates toward zero, as the display's mapping does.
-QPoint TabletCanvas::viewToLayer(const QPoint &view) const
+QPoint TabletCanvas::viewToLayer(const QPointF &view) const
 {
-    const int z = zoomFactor > 0 ? zoomFactor : 1;
-    return QPoint(view.x() / z, view.y() / z) + panOffset;
+    return this->view().viewToLayer(view);
 }
 
-// The view pixels that show a layer rectangle: each layer pixel covers z x z.
 QRect TabletCanvas::layerToView(const QRect &layerRect) const
 {
-    const int z = zoomFactor > 0 ? zoomFactor : 1;
-    return QRect((layerRect.topLeft() - panOffset) * z, layerRect.size() * z);
+    return view().layerToView(layerRect);
 }
 
 void TabletCanvas::sendStatusTip(const QString &text)
@@ -231,8 +256,8 @@ QRect TabletCanvas::paintPixmap(QPainter &painter, const PointerEvent *event)
     case 3: { // airbrush: three dabs at the recent points, whatever the tool
         fillBrush.setColor(penColor);
         fillBrush.setStyle(brushPattern(float(event->pressure)));
-        const QPoint centres[3] = {viewToLayer(recentPoints[0]), viewToLayer(recentPoints[1]),
-                                   viewToLayer(recentPoints[2])};
+        const QPoint centres[3] = {viewToLayer(recentPositions[0]), viewToLayer(recentPositions[1]),
+                                   viewToLayer(recentPositions[2])};
         return strokePainter->paintDabs(painter, fillBrush, centres, 3);
     }
     case 1: // puck
@@ -248,7 +273,18 @@ QRect TabletCanvas::paintPixmap(QPainter &painter, const PointerEvent *event)
         break;
     }
     return strokePainter->paintLine(painter, strokePen, fillBrush, strokeTool(),
-                                    viewToLayer(recentPoints[1]), viewToLayer(event->pos));
+                                    viewToLayer(recentPositions[1]), viewToLayer(event->posF));
+}
+
+static QRect repaintSquare(const QPoint &point)
+{
+    return QRect(point - QPoint(50, 50), QSize(100, 100));
+}
+
+// The ring's pixels at a place, with a pixel to spare.
+static QRect ringArea(const QPoint &place)
+{
+    return QRect(place - QPoint(9, 9), QSize(18, 18));
 }
 
 int TabletCanvas::strokeTool() const
@@ -268,11 +304,22 @@ bool TabletCanvas::eventFilter(QObject *, QEvent *event)
             handlePointer(PointerEvent::fromMouseEvent(*mouse));
         break;
     }
+    // The ring shows only while the pointer is over the canvas, and not while
+    // it is over a panel button, which the canvas counts as leaving.
+    case QEvent::Enter:
+        ringShown = true;
+        ringPos = static_cast<const QEnterEvent *>(event)->position().toPoint();
+        update(ringArea(ringPos));
+        break;
+    case QEvent::Leave:
+        ringShown = false;
+        update(ringArea(ringPos));
+        liftPen();
+        break;
     // The release will not come here: a modal dialog took the input, the
-    // window lost the focus, the pointer left with the button held.
+    // window lost the focus.
     case QEvent::WindowBlocked:
     case QEvent::WindowDeactivate:
-    case QEvent::Leave:
         liftPen();
         break;
     default:
@@ -291,17 +338,6 @@ void TabletCanvas::tabletEvent(QTabletEvent *event)
     const PointerEvent pointer = PointerEvent::fromTabletEvent(*event, pressureCurve);
     if (pointer.type != QEvent::None)
         handlePointer(pointer);
-}
-
-static QRect repaintSquare(const QPoint &point)
-{
-    return QRect(point - QPoint(50, 50), QSize(100, 100));
-}
-
-// The ring's pixels at a place, with a pixel to spare.
-static QRect ringArea(const QPoint &place)
-{
-    return QRect(place - QPoint(9, 9), QSize(18, 18));
 }
 
 // Schedules the repaint of the rectangles a move changed (an empty one is
@@ -348,11 +384,13 @@ void TabletCanvas::handlePointer(const PointerEvent &event)
                 point = event.pos;
             for (QPointF &position : recentPositions)
                 position = event.posF;
+            navigator->beginDrag(event.posF);
         }
         update(repaintSquare(recentPoints[0]));
         break;
     case QEvent::MouseButtonRelease:
         penDown = false;
+        navigator->endDrag();
         update(repaintSquare(recentPoints[0]));
         break;
     case QEvent::MouseMove: {
@@ -364,10 +402,12 @@ void TabletCanvas::handlePointer(const PointerEvent &event)
         recentPositions[0] = event.posF;
 
         // Only what changed is repainted: this runs for every move.
-        if (penDown && panMode) {
-            panOffset = event.pos;
+        ringShown = true;
+        if (penDown && navigator->panning()) {
+            navigator->dragTo(event.posF);
+            const QRect oldRing = ringArea(ringPos);
             ringPos = event.pos;
-            update();
+            scheduleRepaint(oldRing, QRect(), ringArea(ringPos));
             break;
         }
         QRect segment;

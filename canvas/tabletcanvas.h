@@ -1,6 +1,7 @@
 #ifndef TABLETCANVAS_H
 #define TABLETCANVAS_H
 
+#include "canvas/canvasview.h"
 #include "canvas/pointerevent.h"
 #include "pen/pressurecurve.h"
 
@@ -20,6 +21,7 @@
 class LayerCompositor;
 class QPainter;
 class StrokePainter;
+class ViewNavigator;
 
 // The drawing surface: five stacked layers shown through a zoom factor and a
 // pan offset, with a ring at the pointer. Its settings are plain fields that
@@ -64,6 +66,12 @@ public:
     // whatever the panel's tool.
     int strokeTool() const;
 
+    // Sets a layer's entry of layerOpacity (negative hides it), repaints and
+    // tells the listeners. Every change of a layer's visibility goes here.
+    void setLayerOpacity(int index, qint32 opacity);
+    // The mapping between view, device and layer pixels as it stands.
+    CanvasView view() const;
+
     QList<QImage> layers; // index 0 at the bottom
     // Per layer: the opacity last chosen for its white sheet; negative while hidden.
     QList<qint32> layerOpacity;
@@ -90,6 +98,12 @@ public:
     QPointF recentPositions[3];  // recentPoints as the device reported them, finer than a pixel
     PressureCurve pressureCurve; // applied to every tablet pressure
 
+signals:
+    // A layer's entry of layerOpacity changed.
+    void layerOpacityChanged(int index);
+    // The zoom factor changed from the canvas's own navigation (wheel, pinch).
+    void zoomChanged();
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -99,13 +113,15 @@ private:
     // The one pen path that mouse and tablet input both feed.
     void handlePointer(const PointerEvent &event);
     void scheduleRepaint(const QRect &a, const QRect &b, const QRect &c);
-    QPoint viewToLayer(const QPoint &view) const;
+    QPoint viewToLayer(const QPointF &view) const;
     QRect layerToView(const QRect &layerRect) const;
     void sendStatusTip(const QString &text);
     QSize layerSize() const;
     void growLayers(const QSize &size);
 
     QString fileError;
+    bool ringShown = false; // only while the pointer is over the canvas
+    ViewNavigator *navigator = nullptr;
 
     std::unique_ptr<LayerCompositor> compositor;
     std::unique_ptr<StrokePainter> strokePainter;

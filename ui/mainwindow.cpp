@@ -2,6 +2,9 @@
 
 #include "canvas/tabletcanvas.h"
 #include "ui/filecommands.h"
+#include "ui/panellayout.h"
+#include "ui/panelstate.h"
+#include "ui/penpresets.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -18,10 +21,12 @@
 
 MainWindow::MainWindow(TabletCanvas *canvas) : QMainWindow(nullptr)
 {
-    // Maximizing is a request to the window manager; without one (a bare X
-    // server, for instance) the window would keep its default size, so it
-    // starts at the size of the screen's available area.
-    setGeometry(screen()->availableGeometry());
+    // Restored from maximized, the window is a normal one: three quarters of
+    // the screen's available area, centred, its title bar on the screen.
+    const QRect available = screen()->availableGeometry();
+    QRect normal(QPoint(0, 0), available.size() * 3 / 4);
+    normal.moveCenter(available.center());
+    setGeometry(normal);
     showMaximized();
     this->canvas = canvas;
 
@@ -30,13 +35,16 @@ MainWindow::MainWindow(TabletCanvas *canvas) : QMainWindow(nullptr)
     createMenus();
 
     // The panel floats over the canvas: its buttons are children of the window
-    // but stay out of its layout, at fixed positions. The window is already
-    // shown, so each button must be shown explicitly.
+    // but stay out of its layout; the panel layout keeps them at the canvas's
+    // bottom. The window is already shown, so each button must be shown
+    // explicitly. A click leaves the keyboard with the canvas, where Space
+    // pans; Tab still reaches the buttons.
+    panelLayout = new PanelLayout(canvas, this);
     for (const PanelButton &entry : panelButtons()) {
         QPushButton *button = new QPushButton(QString::fromLatin1(entry.caption), this);
+        button->setFocusPolicy(Qt::TabFocus);
         button->show();
-        button->resize(entry.size);
-        button->move(entry.position);
+        panelLayout->add(button, QRect(entry.position, entry.size));
         *entry.button = button;
     }
 
@@ -50,17 +58,22 @@ MainWindow::MainWindow(TabletCanvas *canvas) : QMainWindow(nullptr)
     setCentralWidget(canvas);
 
     // The central widget was added after the buttons and would cover them.
+    // The panel shows what each click changed, once its slot has run.
+    panelState = new PanelState(this);
     for (const PanelButton &entry : panelButtons()) {
         (*entry.button)->raise();
         connect(*entry.button, &QPushButton::clicked, this, entry.slot);
+        connect(*entry.button, &QPushButton::clicked, panelState, &PanelState::refresh);
     }
+    canvas->setFocus();
 
     canvas->minOpacity = 0;
     canvas->minWidth = 0;
     canvas->opacityDivisor = 1;
     canvas->widthDivisor = 100;
-
-    connect(fileCommands, &FileCommands::pictureReplaced, this, &MainWindow::showLayerVisibility);
+    panelState->refresh();
+    // An opened picture brings its own layers' visibility.
+    connect(fileCommands, &FileCommands::pictureReplaced, panelState, &PanelState::refresh);
 }
 
 // Menus and menu commands
@@ -251,7 +264,7 @@ void MainWindow::set2layerAlpha()
     if (!ok)
         return;
 
-    canvas->layerOpacity[canvas->currentLayerIndex] = opacity;
+    canvas->setLayerOpacity(canvas->currentLayerIndex, opacity);
     QImage &layer = *canvas->currentLayer;
     if (!layer.hasAlphaChannel())
         layer = layer.convertToFormat(TabletCanvas::LayerFormat);
@@ -346,26 +359,10 @@ void MainWindow::ba51()
 // A layer's entry is its sheet opacity while shown and the bitwise complement
 // of it while hidden: every value, 0 included, has a negative twin, the
 // display skips negative entries, and two toggles restore the value exactly.
+// The "V" button follows through the canvas's layerOpacityChanged.
 void MainWindow::toggleLayerVisibility(int index)
 {
-    qint32 &opacity = canvas->layerOpacity[index];
-    opacity = ~opacity;
-    visibilityButtons[index]->setStyleSheet(opacity < 0
-                                                    ? QStringLiteral("background-color: grey;")
-                                                    : QStringLiteral("background-color: white;"));
-    canvas->update();
-}
-
-// A button never pressed keeps its plain look while its layer is shown.
-void MainWindow::showLayerVisibility()
-{
-    for (int i = 0; i < TabletCanvas::LayerCount; ++i) {
-        QPushButton *button = visibilityButtons[i];
-        if (canvas->layerOpacity.value(i) < 0)
-            button->setStyleSheet(QStringLiteral("background-color: grey;"));
-        else if (!button->styleSheet().isEmpty())
-            button->setStyleSheet(QStringLiteral("background-color: white;"));
-    }
+    canvas->setLayerOpacity(index, ~canvas->layerOpacity[index]);
 }
 
 void MainWindow::ba12()
@@ -402,64 +399,58 @@ void MainWindow::setEracer()
     canvas->compositionMode = QPainter::CompositionMode_Clear;
 }
 
+void MainWindow::applyWidthPreset(int index)
+{
+    canvas->widthDivisor = WidthPresets[index].divisor;
+    canvas->minWidth = WidthPresets[index].minimum;
+}
+
+void MainWindow::applyOpacityPreset(int index)
+{
+    canvas->opacityDivisor = OpacityPresets[index].divisor;
+    canvas->minOpacity = OpacityPresets[index].minimum;
+}
+
 void MainWindow::setW1()
 {
-    canvas->widthDivisor = 100;
-    canvas->minWidth = 0;
+    applyWidthPreset(0);
 }
-
 void MainWindow::setW2()
 {
-    canvas->widthDivisor = 50;
-    canvas->minWidth = 1;
+    applyWidthPreset(1);
 }
-
 void MainWindow::setW3()
 {
-    canvas->widthDivisor = 25;
-    canvas->minWidth = 3;
+    applyWidthPreset(2);
 }
-
 void MainWindow::setW4()
 {
-    canvas->widthDivisor = 50;
-    canvas->minWidth = 5;
+    applyWidthPreset(3);
 }
-
 void MainWindow::setW5()
 {
-    canvas->widthDivisor = 50;
-    canvas->minWidth = 12;
+    applyWidthPreset(4);
 }
 
 void MainWindow::setO1()
 {
-    canvas->opacityDivisor = 1;
-    canvas->minOpacity = 0;
+    applyOpacityPreset(0);
 }
-
 void MainWindow::setO2()
 {
-    canvas->opacityDivisor = 8;
-    canvas->minOpacity = 50;
+    applyOpacityPreset(1);
 }
-
 void MainWindow::setO3()
 {
-    canvas->opacityDivisor = 8;
-    canvas->minOpacity = 100;
+    applyOpacityPreset(2);
 }
-
 void MainWindow::setO4()
 {
-    canvas->opacityDivisor = 25;
-    canvas->minOpacity = 50;
+    applyOpacityPreset(3);
 }
-
 void MainWindow::setO5()
 {
-    canvas->opacityDivisor = 25;
-    canvas->minOpacity = 200;
+    applyOpacityPreset(4);
 }
 
 // Asks for a minimum, then for a divisor. A cancelled prompt gives back its

@@ -11,6 +11,8 @@ class QAction;
 class QActionGroup;
 class QMenu;
 class FileCommands;
+class PanelLayout;
+class PanelState;
 class QPushButton;
 class TabletCanvas;
 
@@ -131,10 +133,13 @@ private:
     // Makes layer n current, counting from 1.
     void CreateCanvasesToIndex(int n);
     void toggleLayerVisibility(int index);
-    // Colours the visibility buttons after the layers' visibility.
-    void showLayerVisibility();
+    void applyWidthPreset(int index);
+    void applyOpacityPreset(int index);
     void askMapping(const QString &minimumTitle, const QString &minimumLabel, int &minimum,
                     int &divisor);
+
+    PanelLayout *panelLayout = nullptr;
+    PanelState *panelState = nullptr;
 };
 
 #endif // MAINWINDOW_H

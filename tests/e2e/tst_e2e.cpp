@@ -48,6 +48,31 @@ const PanelButton Panel[] = {
         {"Set...", {190, 909, 48, 36}}, {"Zoom", {238, 909, 48, 36}}, {"Pan", {286, 909, 48, 36}},
 };
 
+QList<PanelButton> designPanel()
+{
+    return QList<PanelButton>(std::begin(Panel), std::end(Panel));
+}
+
+// Where the program puts the panel in a window of the given size (the canvas
+// reaching its bottom-left corner), in window coordinates scaled by the
+// device pixel ratio: with the canvas's bottom-left corner, 60 pixels above
+// its bottom as in a window maximized on a 1280 x 1024 screen, the layer
+// block at the right edge when the window is too narrow for the design's
+// arrangement (the widths here leave room for it beside the tools).
+QList<PanelButton> placedPanel(const QSize &window, int ratio)
+{
+    constexpr int DesignCanvasBottom = 1005;
+    const int layerShift = window.width() < 742 ? window.width() - 742 : 0;
+    QList<PanelButton> placed;
+    for (const PanelButton &button : Panel) {
+        QRect rect = button.rect.translated(0, window.height() - DesignCanvasBottom);
+        if (rect.left() >= 670)
+            rect.translate(layerShift, 0);
+        placed.append({button.caption, QRect(rect.topLeft() * ratio, rect.size() * ratio)});
+    }
+    return placed;
+}
+
 // The n-th button (from 0) with this caption.
 QRect buttonRect(const char *caption, int n = 0)
 {
@@ -187,7 +212,9 @@ private slots:
     void panDragMovesView();
     void eraserClearsStroke();
     void menusOpenAndCloseWithKeyboard();
+    void restoredWindowKeepsWholePanel();
     void exitFromFileMenuEndsWithZero();
+    void scaleTwoShowsPanelAndSharpStroke();
 
 private:
     struct Run
@@ -220,6 +247,8 @@ private:
 
     QRect canvasArea() const;
     QList<QRect> excludedAreas() const;
+    QString panelShown(const QImage &frame, const QList<PanelButton> &panel,
+                       const QPoint &origin) const;
     QString compareMapped(const QImage &result, const QImage &reference,
                           const std::function<QPoint(const QPoint &)> &viewMap,
                           const QString &what) const;
@@ -231,6 +260,7 @@ private:
     QProcess m_server;
     QProcess m_windowManager;
     QProcess m_program;
+    QProcess m_scaled; // the program again, at a device pixel ratio of 2
     QString m_display;
     QString m_window; // the main window's X id
     QSize m_windowSize;
@@ -691,6 +721,7 @@ void EndToEndTest::cleanup()
 void EndToEndTest::cleanupTestCase()
 {
     stop(m_program);
+    stop(m_scaled);
     stop(m_windowManager);
     stop(m_server);
 }
@@ -799,10 +830,22 @@ void EndToEndTest::canvasIsWhiteUnderVisiblePanel()
         }
     }
 
-    // Every panel button is drawn over the canvas: a button face that is not
-    // the canvas's white, and its dark caption.
-    for (const PanelButton &button : Panel) {
-        const QRect inner = button.rect.adjusted(3, 3, -3, -3);
+    // Every panel button is drawn over the canvas, at the design's place.
+    CHECK(panelShown(frame, designPanel(), QPoint(0, 0)));
+}
+
+// Every button is drawn where the list says, inside the window: its dark
+// caption and a face that is not the canvas's white (the "V" buttons of
+// visible layers are white, inside their frame).
+QString EndToEndTest::panelShown(const QImage &frame, const QList<PanelButton> &panel,
+                                 const QPoint &origin) const
+{
+    for (const PanelButton &button : panel) {
+        const QRect rect = button.rect.translated(origin);
+        if (!frame.rect().contains(rect))
+            return QStringLiteral("the panel button \"%1\" at %2 is outside the window")
+                    .arg(QLatin1String(button.caption), pointText(rect.topLeft()));
+        const QRect inner = rect.adjusted(3, 3, -3, -3);
         int white = 0;
         int dark = 0;
         for (int y = inner.top(); y <= inner.bottom(); ++y) {
@@ -811,12 +854,18 @@ void EndToEndTest::canvasIsWhiteUnderVisiblePanel()
                 dark += isDark(frame.pixel(x, y));
             }
         }
+        int frameDark = 0; // the outline, just inside the button's rectangle
+        for (int x = rect.left() + 3; x < rect.right() - 3; ++x)
+            frameDark += !isWhite(frame.pixel(x, rect.top()))
+                    + !isWhite(frame.pixel(x, rect.bottom()));
         const int area = inner.width() * inner.height();
-        QVERIFY2(white < area / 2 && dark >= 10,
-                 qPrintable(QStringLiteral("the panel button \"%1\" at %2 is not visible")
-                                    .arg(QLatin1String(button.caption))
-                                    .arg(pointText(button.rect.topLeft()))));
+        const bool face
+                = qstrcmp(button.caption, "V") == 0 ? frameDark > rect.width() : white < area / 2;
+        if (!face || dark < 10)
+            return QStringLiteral("the panel button \"%1\" at %2 is not visible")
+                    .arg(QLatin1String(button.caption), pointText(rect.topLeft()));
     }
+    return {};
 }
 
 void EndToEndTest::ringFollowsPointer()
@@ -878,10 +927,9 @@ void EndToEndTest::visibilityButtonHidesAndShowsLayer()
     // Shown again: the stroke is back, and the button white.
     QImage shown;
     CHECK(clickAndCompare("V", 1, m_afterS2, QStringLiteral("with layer 2 shown again"), &shown));
+    // White, as the buttons of the other visible layers.
     const double white = face(shown, button);
-    // Fusion shades a button's face; a white one is still lighter than the
-    // others.
-    QVERIFY2(white > 243 && white > face(shown, untouched) + 4,
+    QVERIFY2(white > 243 && std::abs(white - face(shown, untouched)) < 1,
              qPrintable(QStringLiteral("the visibility button of a shown layer is not white: %1")
                                 .arg(white)));
 }
@@ -944,12 +992,12 @@ void EndToEndTest::panDragMovesView()
     // "Pan" alone changes nothing on screen.
     CHECK(clickAndCompare("Pan", 0, m_withStrokes, QStringLiteral("after \"Pan\"")));
 
-    // A drag that ends at view point (120, 80) shows layer point (120, 80)
-    // at the canvas's top-left corner.
+    // The picture follows the drag: moved by (-120, -80), the view shows
+    // layer point (120, 80) at the canvas's top-left corner.
     const QPoint origin = canvasArea().topLeft();
     const QPoint offset(120, 80);
     QImage panned;
-    CHECK(drag(origin + QPoint(500, 500), origin + offset));
+    CHECK(drag(origin + QPoint(500, 500), origin + QPoint(500, 500) - offset));
     CHECK(park(&panned));
     CHECK(compareMapped(
             panned, m_withStrokes, [&](const QPoint &q) { return q + offset; },
@@ -957,7 +1005,7 @@ void EndToEndTest::panDragMovesView()
 
     // Back to the origin, and "Pan" again draws.
     QImage back;
-    CHECK(drag(origin + QPoint(300, 300), origin));
+    CHECK(drag(origin + QPoint(300, 300), origin + QPoint(300, 300) + offset));
     CHECK(park(&back));
     CHECK(compareMapped(
             back, m_withStrokes, [](const QPoint &q) { return q; },
@@ -1080,6 +1128,65 @@ void EndToEndTest::menusOpenAndCloseWithKeyboard()
             QStringLiteral("after the menus closed")));
 }
 
+// Restored from maximized (a double-click on the title bar), the window is a
+// normal one inside the screen; made small, it still shows the whole panel.
+void EndToEndTest::restoredWindowKeepsWholePanel()
+{
+    const auto windowInfo = [this](QPoint *origin) {
+        const Run info = run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), m_window});
+        const QString text = QString::fromLatin1(info.out);
+        const auto number = [&](const char *label) {
+            return QRegularExpression(QLatin1String(label) + QStringLiteral(": +(-?\\d+)"))
+                    .match(text)
+                    .captured(1)
+                    .toInt();
+        };
+        *origin = QPoint(number("Absolute upper-left X"), number("Absolute upper-left Y"));
+        return QSize(number("Width"), number("Height"));
+    };
+    const QPoint titleBar = m_windowOrigin + QPoint(m_windowSize.width() / 2, -8);
+    const Run restore = run(QStringLiteral("xdotool"),
+                            {QStringLiteral("mousemove"), QString::number(titleBar.x()),
+                             QString::number(titleBar.y()), QStringLiteral("click"),
+                             QStringLiteral("--repeat"), QStringLiteral("2"), QStringLiteral("1")});
+    QVERIFY2(restore.ok, qPrintable(restore.error));
+    QPoint origin;
+    QSize size;
+    CHECK(waitFor(
+            [&] {
+                size = windowInfo(&origin);
+                return size.width() < ScreenWidth && size.height() < ScreenHeight - 40;
+            },
+            SettleTimeoutMs, QStringLiteral("the window to be restored to a normal size")));
+    // Its title bar, above the window, is on the screen; it is about centred.
+    QVERIFY2(origin.y() >= m_windowOrigin.y() && origin.x() >= 0
+                     && origin.x() + size.width() <= ScreenWidth
+                     && origin.y() + size.height() <= ScreenHeight,
+             qPrintable(QStringLiteral("the restored window at %1 is %2 x %3")
+                                .arg(pointText(origin))
+                                .arg(size.width())
+                                .arg(size.height())));
+    QVERIFY(std::abs(origin.x() + size.width() / 2 - ScreenWidth / 2) <= 20);
+
+    const QSize small(560, 480);
+    const Run resize = run(QStringLiteral("xdotool"),
+                           {QStringLiteral("windowsize"), m_window, QString::number(small.width()),
+                            QString::number(small.height())});
+    QVERIFY2(resize.ok, qPrintable(resize.error));
+    CHECK(waitFor([&] { return windowInfo(&origin) == small; }, SettleTimeoutMs,
+                  QStringLiteral("the window to become 560 x 480")));
+    QImage frame;
+    CHECK(settle(
+            [&](const QImage &image) {
+                return image.size() == small ? QString() : QStringLiteral("not resized yet");
+            },
+            &frame));
+    const QString shots = qEnvironmentVariable("NIBORA_E2E_SCREENSHOTS");
+    if (!shots.isEmpty())
+        QVERIFY(frame.save(QDir(shots).filePath(QStringLiteral("nibora-small-window.png"))));
+    CHECK(panelShown(frame, placedPanel(small, 1), QPoint(0, 0)));
+}
+
 void EndToEndTest::exitFromFileMenuEndsWithZero()
 {
     const Run pressed
@@ -1096,6 +1203,95 @@ void EndToEndTest::exitFromFileMenuEndsWithZero()
     QCOMPARE(m_program.exitCode(), 0);
     // The program prints nothing.
     QCOMPARE(m_program.readAllStandardOutput(), QByteArray());
+}
+
+// At a device pixel ratio of 2 the maximized window (half the screen's size
+// in its own pixels) shows the whole panel, and a stroke is drawn in the
+// screen's pixels, not in blocks of 2 x 2.
+void EndToEndTest::scaleTwoShowsPanelAndSharpStroke()
+{
+    QProcessEnvironment environment = m_environment;
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2"));
+    CHECK(startDaemon(m_scaled, QStringLiteral(NIBORA_BINARY), {}, environment));
+    QString window;
+    CHECK(waitFor(
+            [&] {
+                const Run search = run(QStringLiteral("xdotool"),
+                                       {QStringLiteral("search"), QStringLiteral("--all"),
+                                        QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                                        QString::number(m_scaled.processId()),
+                                        QStringLiteral("--name"), QStringLiteral("^Nibora$")});
+                window = QString::fromLatin1(search.out.split('\n').value(0).trimmed());
+                return !window.isEmpty() || m_scaled.state() == QProcess::NotRunning;
+            },
+            StartTimeoutMs, QStringLiteral("the scaled program's window")));
+    QVERIFY2(m_scaled.state() == QProcess::Running, "the scaled program ended");
+
+    // Maximized as the first one was, and white under the panel.
+    const auto windowFrame = [&](QImage *image) {
+        return settle(
+                [&](const QImage &shot) {
+                    return shot.size() == m_windowSize && isWhite(shot.pixel(600, 300))
+                            ? QString()
+                            : QStringLiteral("the scaled window is not maximized yet");
+                },
+                image);
+    };
+    m_window.swap(window); // grab() and drag() act on m_window
+    QImage frame;
+    const QString shown = windowFrame(&frame);
+    QString panel;
+    if (shown.isEmpty())
+        panel = panelShown(frame, placedPanel(m_windowSize / 2, 2), QPoint(0, 0));
+
+    // A thin diagonal stroke, away from the panel.
+    const QPoint from(200, 160), to(900, 420);
+    QString stroke = shown.isEmpty() ? drag(from, to) : shown;
+    QImage drawn;
+    if (stroke.isEmpty())
+        stroke = settle(
+                [&](const QImage &shot) {
+                    return isDark(shot.pixel((from + to) / 2)) ? QString()
+                                                               : QStringLiteral("no stroke yet");
+                },
+                &drawn);
+    m_window.swap(window);
+    CHECK(shown);
+    CHECK(panel);
+    CHECK(stroke);
+    const QString shots = qEnvironmentVariable("NIBORA_E2E_SCREENSHOTS");
+    if (!shots.isEmpty())
+        QVERIFY(drawn.save(QDir(shots).filePath(QStringLiteral("nibora-scale-2.png"))));
+
+    // Drawn in 2 x 2 blocks, every block the window's even pixel grid makes
+    // would be one colour; at the screen's resolution many along the stroke's
+    // edges are not.
+    int blocks = 0;
+    int mixed = 0;
+    for (int y = qMin(from.y(), to.y()) & ~1; y < qMax(from.y(), to.y()); y += 2) {
+        for (int x = from.x() & ~1; x < to.x(); x += 2) {
+            if (distanceToSegment(QPointF(x + 1, y + 1), from, to) > 4)
+                continue;
+            ++blocks;
+            const QRgb p = drawn.pixel(x, y);
+            mixed += drawn.pixel(x + 1, y) != p || drawn.pixel(x, y + 1) != p
+                    || drawn.pixel(x + 1, y + 1) != p;
+        }
+    }
+    QVERIFY2(blocks > 200 && mixed > blocks / 4,
+             qPrintable(QStringLiteral("only %1 of %2 blocks of 2 x 2 along the stroke are "
+                                       "mixed: it is not drawn at the screen's resolution")
+                                .arg(mixed)
+                                .arg(blocks)));
+
+    // Ctrl+Q: File > Exit.
+    const Run close = run(QStringLiteral("xdotool"),
+                          {QStringLiteral("windowactivate"), QStringLiteral("--sync"), window,
+                           QStringLiteral("key"), QStringLiteral("ctrl+q")});
+    QVERIFY2(close.ok, qPrintable(close.error));
+    QVERIFY2(m_scaled.waitForFinished(SettleTimeoutMs), "the scaled program did not end");
+    QCOMPARE(m_scaled.exitCode(), 0);
 }
 
 QTEST_GUILESS_MAIN(EndToEndTest)

@@ -19,7 +19,7 @@ private slots:
     void canvasStartValues();
     void frame();
     void canvasFillsWindow();
-    void coversScreenUnmaximized();
+    void restoresToNormalWindow();
     void canvasDeletedWithWindow();
 
 private:
@@ -91,14 +91,18 @@ void TestMainWindow::canvasFillsWindow()
     QCOMPARE(view.pixel(canvas->width() - 1, canvas->height() - 1), qRgb(255, 255, 255));
 }
 
-// Where no window manager answers the maximize request, the window still
-// covers the screen: its normal geometry is the screen's available area.
-void TestMainWindow::coversScreenUnmaximized()
+// Restored from maximized, the window is a normal one: smaller than the
+// screen, centred on it, its frame (the title bar with it) on the screen.
+void TestMainWindow::restoresToNormalWindow()
 {
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     window->showNormal();
     QTRY_VERIFY(!(window->windowState() & Qt::WindowMaximized));
-    QTRY_COMPARE(window->size(), window->screen()->availableGeometry().size());
+    const QRect available = window->screen()->availableGeometry();
+    QTRY_VERIFY(window->width() < available.width());
+    QVERIFY(window->height() < available.height());
+    QVERIFY(available.contains(window->frameGeometry()));
+    QVERIFY((window->geometry().center() - available.center()).manhattanLength() <= 2);
 }
 
 void TestMainWindow::canvasDeletedWithWindow()

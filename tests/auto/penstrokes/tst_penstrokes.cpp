@@ -267,10 +267,12 @@ void TestPenStrokes::panDrag()
     canvas->panMode = true;
     canvas->zoomFactor = 2;
     const QImage before = *canvas->currentLayer;
-    mouseStroke(canvas.get(), {QPoint(10, 10), QPoint(60, 40), QPoint(120, 80)});
-    QCOMPARE(canvas->panOffset, QPoint(120, 80));
+    // The picture follows the pointer: a drag of (-110, -70) view pixels at
+    // zoom 2 moves the offset by (55, 35) layer pixels.
+    mouseStroke(canvas.get(), {QPoint(120, 80), QPoint(60, 40), QPoint(10, 10)});
+    QCOMPARE(canvas->panOffset, QPoint(55, 35));
     QCOMPARE(*canvas->currentLayer, before);
-    QCOMPARE(canvas->ringPos, QPoint(120, 80));
+    QCOMPARE(canvas->ringPos, QPoint(10, 10));
 }
 
 // Three 21 x 21 dabs at the three recent points, mapped like lines, painted

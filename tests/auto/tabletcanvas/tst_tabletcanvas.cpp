@@ -6,6 +6,7 @@
 #include "pointerinput.h"
 #include "showncanvas.h"
 
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPointingDevice>
 #include <QTest>
@@ -335,7 +336,11 @@ void TestTabletCanvas::ring()
     canvas.resize(64, 64);
     canvas.zoomFactor = zoom;
     canvas.panOffset = pan;
-    canvas.ringPos = pos;
+    // The ring shows where the pointer moved to.
+    QMouseEvent move(QEvent::MouseMove, pos, canvas.mapToGlobal(pos), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(&canvas, &move);
+    QCOMPARE(canvas.ringPos, pos);
 
     const QImage view = grabImage(canvas);
     const QRgb white = qRgb(255, 255, 255);

@@ -13,6 +13,7 @@
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 #include <QWindow>
 
 #include <memory>
@@ -101,6 +102,10 @@ private slots:
     void visibility_data();
     void visibility();
     void hiddenLayerKeepsStrokes();
+    void visibilityButtonFollowsEveryChange_data();
+    void visibilityButtonFollowsEveryChange();
+    void buttonsShowTheSettings();
+    void tooltips();
     void tools_data();
     void tools();
     void toolStrokes_data();
@@ -135,11 +140,13 @@ void TestToolPanel::init()
     driver.reset();
     canvas = new TabletCanvas;
     window = std::make_unique<MainWindow>(canvas);
-    // Large enough for the panel, whatever size the platform maximizes to.
+    // Large enough for the panel, whatever size the platform maximizes to, and
+    // as high as a window maximized on a 1280 x 1024 screen: the panel is at
+    // its design positions.
     window->setWindowState(Qt::WindowNoState);
-    window->setGeometry(0, 0, 800, 1000);
+    window->setGeometry(0, 0, 800, 1005);
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-    QTRY_VERIFY(canvas->geometry().bottom() >= 945);
+    QTRY_COMPARE(canvas->geometry().bottom(), 1004);
 }
 
 void TestToolPanel::cleanup()
@@ -239,6 +246,7 @@ void TestToolPanel::panel_data()
     QTest::addColumn<QRect>("geometry");
     QTest::addColumn<int>("prompts");         // integer prompts the click opens (cancelled here)
     QTest::addColumn<QVariantMap>("changes"); // settings a click changes from the start state
+    QTest::addColumn<bool>("checkable");      // shows a setting as pressed
 
     struct Row
     {
@@ -279,8 +287,9 @@ void TestToolPanel::panel_data()
     };
     for (int i = 0; i < rows.size(); ++i) {
         const Row &row = rows[i];
-        QTest::addRow("%d %s", i, row.caption)
-                << i << QString(row.caption) << row.geometry << row.prompts << row.changes;
+        const bool checkable = row.caption[0] != 'V' && qstrcmp(row.caption, "Set...") != 0;
+        QTest::addRow("%d %s", i, row.caption) << i << QString(row.caption) << row.geometry
+                                               << row.prompts << row.changes << checkable;
     }
 }
 
@@ -291,6 +300,7 @@ void TestToolPanel::panel()
     QFETCH(QRect, geometry);
     QFETCH(int, prompts);
     QFETCH(QVariantMap, changes);
+    QFETCH(bool, checkable);
 
     const QList<QPushButton *> created
             = window->findChildren<QPushButton *>(Qt::FindDirectChildrenOnly);
@@ -303,8 +313,12 @@ void TestToolPanel::panel()
     QCOMPARE(button->parentWidget(), window.get());
     QCOMPARE(window->layout()->indexOf(button), -1);
     QVERIFY(button->isVisible());
-    QVERIFY(!button->isCheckable());
-    QVERIFY(button->styleSheet().isEmpty());
+    QCOMPARE(button->isCheckable(), checkable);
+    // Every visibility button shows its layer visible, the others are plain.
+    QCOMPARE(button->styleSheet(), caption == "V" ? White : QString());
+    QVERIFY(!button->toolTip().isEmpty());
+    // A click leaves the keyboard with the canvas.
+    QVERIFY(!(button->focusPolicy() & Qt::ClickFocus));
 
     // Over the canvas, and above it: the window finds the button at its centre.
     const QRect canvasArea(canvas->mapTo(window.get(), QPoint(0, 0)), canvas->size());
@@ -374,7 +388,7 @@ void TestToolPanel::visibility()
     QCOMPARE(shownAt(probe), blue);
 
     QPushButton *button = window->visibilityButtons[index];
-    QVERIFY(button->styleSheet().isEmpty());
+    QCOMPARE(button->styleSheet(), White);
     const QList<qint32> others = canvas->layerOpacity;
     PaintSpy spy(canvas);
     QCoreApplication::processEvents();
@@ -411,6 +425,102 @@ void TestToolPanel::hiddenLayerKeepsStrokes()
     click(window->visibilityButtons[2]);
     QCOMPARE(shownAt(QPoint(212, 160)), QColor(Qt::black).rgb());
     QCOMPARE(canvas->layerOpacity[2], 255);
+}
+
+void TestToolPanel::visibilityButtonFollowsEveryChange_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::newRow("its button") << "button";
+    QTest::newRow("the layer sheet") << "sheet";
+    QTest::newRow("an opened file") << "file";
+}
+
+// Layer 3, hidden, is made visible again; its button then looks like those
+// of the other visible layers, and hiding it again makes it grey.
+void TestToolPanel::visibilityButtonFollowsEveryChange()
+{
+    QFETCH(QString, way);
+    QPushButton *button = window->visibilityButtons[2];
+    click(button);
+    QCOMPARE(button->styleSheet(), Grey);
+    click(window->layerButtons[2]);
+
+    if (way == "button") {
+        click(button);
+    } else if (way == "sheet") {
+        PromptDriver driver({std::optional(90)});
+        driver.start();
+        window->layerOpacityAction->trigger();
+        QVERIFY(QTest::qWaitFor([&] { return driver.finished; }, 10000));
+        QVERIFY(!driver.timedOut);
+        QCOMPARE(canvas->layerOpacity[2], 90);
+    } else {
+        // As a file that records the layer as visible sets it.
+        canvas->setLayerOpacity(2, 200);
+    }
+    QVERIFY(canvas->layerOpacity[2] >= 0);
+    for (QPushButton *visible : window->visibilityButtons)
+        QCOMPARE(visible->styleSheet(), White);
+
+    canvas->setLayerOpacity(2, ~canvas->layerOpacity[2]);
+    QCOMPARE(button->styleSheet(), Grey);
+}
+
+// The current layer, tool and presets, Pan and Zoom show as pressed buttons,
+// one in each group, whatever set them.
+void TestToolPanel::buttonsShowTheSettings()
+{
+    const auto checked = [this] {
+        QStringList names;
+        for (QPushButton *button : panelMembers()) {
+            if (button->isChecked())
+                names << button->text();
+        }
+        return names;
+    };
+    QCOMPARE(checked(), QStringList({"L1", "Pencil", "w1", "o1"}));
+
+    for (QPushButton *button :
+         {window->layerButtons[2], window->eraserButton, window->widthPresetButtons[3],
+          window->opacityPresetButtons[4], window->panButton, window->zoomButton})
+        click(button);
+    QCOMPARE(checked(), QStringList({"L3", "Eracer", "w4", "o5", "Zoom\n2\u00d7", "Pan"}));
+    QCOMPARE(window->zoomButton->text(), QString("Zoom\n2\u00d7"));
+
+    // Free values that match no preset leave its group without a pressed
+    // button; a second click on Pan turns it off.
+    PromptDriver driver({std::optional(7), std::optional(9)});
+    driver.start();
+    click(window->widthSetButton);
+    QVERIFY(QTest::qWaitFor([&] { return driver.finished; }, 10000));
+    click(window->panButton);
+    QCOMPARE(checked(), QStringList({"L3", "Eracer", "o5", "Zoom\n2\u00d7"}));
+
+    // Zooming with Ctrl and the wheel shows on the Zoom button too.
+    const QPoint centre = canvas->rect().center();
+    QWheelEvent wheel(centre, canvas->mapToGlobal(centre), QPoint(), QPoint(0, 240), Qt::NoButton,
+                      Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(canvas, &wheel);
+    QCOMPARE(canvas->zoomFactor, 8);
+    QCOMPARE(window->zoomButton->text(), QString("Zoom\n8\u00d7"));
+    click(window->zoomButton);
+    QCOMPARE(canvas->zoomFactor, 1);
+    QCOMPARE(window->zoomButton->text(), QString("Zoom"));
+    QVERIFY(!window->zoomButton->isChecked());
+}
+
+void TestToolPanel::tooltips()
+{
+    QCOMPARE(window->layerButtons[0]->toolTip(), QString("Layer 1"));
+    QCOMPARE(window->layerButtons[4]->toolTip(), QString("Layer 5"));
+    QCOMPARE(window->visibilityButtons[0]->toolTip(), QString("Show or hide layer 1"));
+    QCOMPARE(window->widthPresetButtons[0]->toolTip(), QString("Width preset 1: thinnest"));
+    QCOMPARE(window->widthPresetButtons[4]->toolTip(), QString("Width preset 5: widest"));
+    QSet<QString> texts;
+    for (QPushButton *button : panelMembers())
+        texts.insert(button->toolTip());
+    // Each button says what it does, no two alike.
+    QCOMPARE(texts.size(), 27);
 }
 
 void TestToolPanel::tools_data()
@@ -591,16 +701,17 @@ void TestToolPanel::panDragsTheView()
     const QImage before = canvas->layers[0].copy();
     click(window->panButton);
     QCOMPARE(canvas->panMode, true);
-    stroke(QPoint(50, 400), QPoint(120, 80));
-    QCOMPARE(canvas->panOffset, QPoint(120, 80));
+    // The picture moves with the pointer, by the drag's (-120, -320).
+    stroke(QPoint(240, 400), QPoint(120, 80));
+    QCOMPARE(canvas->panOffset, QPoint(120, 320));
     QCOMPARE(canvas->layers[0], before);
 
     click(window->panButton);
     QCOMPARE(canvas->panMode, false);
     stroke(QPoint(100, 300), QPoint(300, 300));
-    QCOMPARE(canvas->panOffset, QPoint(120, 80));
+    QCOMPARE(canvas->panOffset, QPoint(120, 320));
     // Drawn at the layer point under the view point, the offset added.
-    QCOMPARE(canvas->layers[0].pixelColor(332, 380), QColor(Qt::black));
+    QCOMPARE(canvas->layers[0].pixelColor(332, 620), QColor(Qt::black));
     QCOMPARE(canvas->layers[0].pixelColor(212, 300), QColor(Qt::white));
 }
 
