@@ -448,11 +448,10 @@ void TestToolPanel::visibilityButtonFollowsEveryChange()
     if (way == "button") {
         click(button);
     } else if (way == "sheet") {
-        PromptDriver driver({std::optional(90)});
-        driver.start();
+        QList<Prompt> seen;
+        driver.expect(answerPrompt(90, &seen));
         window->layerOpacityAction->trigger();
-        QVERIFY(QTest::qWaitFor([&] { return driver.finished; }, 10000));
-        QVERIFY(!driver.timedOut);
+        QVERIFY(QTest::qWaitFor([&] { return driver.allHandled(); }, 10000));
         QCOMPARE(canvas->layerOpacity[2], 90);
     } else {
         // As a file that records the layer as visible sets it.
@@ -489,10 +488,7 @@ void TestToolPanel::buttonsShowTheSettings()
 
     // Free values that match no preset leave its group without a pressed
     // button; a second click on Pan turns it off.
-    PromptDriver driver({std::optional(7), std::optional(9)});
-    driver.start();
-    click(window->widthSetButton);
-    QVERIFY(QTest::qWaitFor([&] { return driver.finished; }, 10000));
+    QCOMPARE(clickAnswering(window->widthSetButton, {7, 9}).size(), 2);
     click(window->panButton);
     QCOMPARE(checked(), QStringList({"L3", "Eracer", "o5", "Zoom\n2\u00d7"}));
 
