@@ -20,6 +20,7 @@ int main(int argc, char **argv)
         return commandLine.runExport();
     auto *canvas = new TabletCanvas; // owned by the main window from the next line on
     app.canvas = canvas;
+    canvas->pressureCurve = PressureCurve::loadSaved();
     MainWindow mainWindow(canvas);
     mainWindow.showMaximized();
     mainWindow.show();

@@ -57,3 +57,14 @@ void PressureCurve::save(QSettings &settings) const
     settings.setValue(minimumKey, low);
     settings.setValue(maximumKey, high);
 }
+
+PressureCurve PressureCurve::loadSaved()
+{
+    return load(QSettings(QStringLiteral("Nibora"), QStringLiteral("nibora")));
+}
+
+void PressureCurve::saveAsDefault() const
+{
+    QSettings settings(QStringLiteral("Nibora"), QStringLiteral("nibora"));
+    save(settings);
+}

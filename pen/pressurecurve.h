@@ -30,6 +30,10 @@ public:
     // Reads the curve last saved, or the identity where none was.
     static PressureCurve load(const QSettings &settings);
     void save(QSettings &settings) const;
+    // The same with the program's own settings, ~/.config/Nibora/nibora.conf
+    // (a test location under QStandardPaths' test mode).
+    static PressureCurve loadSaved();
+    void saveAsDefault() const;
 
     bool operator==(const PressureCurve &other) const
     {

@@ -6,7 +6,8 @@
 
 bool TabletQuirks::isMouseFromTablet(const QMouseEvent &event)
 {
-    if (event.source() != Qt::MouseEventSynthesizedByQt)
+    if (event.source() != Qt::MouseEventSynthesizedByQt
+        && event.source() != Qt::MouseEventSynthesizedBySystem)
         return false;
     const QPointingDevice *device = event.pointingDevice();
     return !device

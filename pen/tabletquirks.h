@@ -8,9 +8,9 @@ class QTabletEvent;
 // themselves. Each difference the pen path depends on is settled here, once.
 namespace TabletQuirks {
 
-// Some drivers, and Qt itself for a tablet event nobody accepted, send mouse
-// events made from the pen as well: drawn too, they would draw the stroke a
-// second time. A touch screen's mouse events made from touches are all the
+// Some platforms, and Qt itself for a tablet event nobody accepted, send
+// mouse events made from the pen as well: drawn too, they would draw the
+// stroke a second time. A touch screen's mouse events made from touches are all the
 // input it gives, so those are not from the tablet.
 bool isMouseFromTablet(const QMouseEvent &event);
 

@@ -5,6 +5,7 @@
 #include "ui/panellayout.h"
 #include "ui/panelstate.h"
 #include "ui/penpresets.h"
+#include "ui/tabletdialogs.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -173,6 +174,8 @@ void MainWindow::createActions()
     if (!QKeySequence::keyBindings(QKeySequence::Quit).contains(aboutQtKey))
         aboutQtAction->setShortcut(aboutQtKey);
     connect(aboutQtAction, &QAction::triggered, qApp, &QApplication::aboutQt);
+
+    tabletDialogs = new TabletDialogs(canvas, this);
 }
 
 void MainWindow::createMenus()
@@ -208,6 +211,9 @@ void MainWindow::createMenus()
     saturationMenu->addAction(saturationByHTilt);
     saturationMenu->addAction(saturationByPressure);
     saturationMenu->addAction(saturationOff);
+    tabletMenu->addSeparator();
+    tabletMenu->addAction(tabletDialogs->pressureCurveAction);
+    tabletMenu->addAction(tabletDialogs->testTabletAction);
 
     helpMenu = menuBar()->addMenu(QStringLiteral("&Help"));
     helpMenu->addAction(aboutAction);

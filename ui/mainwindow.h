@@ -15,6 +15,7 @@ class PanelLayout;
 class PanelState;
 class QPushButton;
 class TabletCanvas;
+class TabletDialogs;
 
 // The program's window: menus, the canvas as central widget and the tool
 // panel floating over the canvas's bottom. Its slots write the canvas's
@@ -59,6 +60,7 @@ public:
     QMenu *saturationMenu = nullptr;
     QMenu *widthMenu = nullptr;
     QMenu *alphaMenu = nullptr;
+    TabletDialogs *tabletDialogs = nullptr; // the Tablet menu's pressure curve and tester
 
     QPushButton *layerButtons[5] = {};
     QPushButton *visibilityButtons[5] = {};

@@ -195,7 +195,9 @@ void MainWindowMenusTest::menuBar()
     QStringList tabletTitles;
     for (const QAction *action : window->tabletMenu->actions())
         tabletTitles << action->text();
-    QCOMPARE(tabletTitles, (QStringList{"&Line Width", "&Alpha Channel", "&Color Saturation"}));
+    QCOMPARE(tabletTitles,
+             (QStringList{"&Line Width", "&Alpha Channel", "&Color Saturation", "",
+                          "&Pressure Curve...", "&Test Tablet..."}));
     const QList<QMenu *> subMenus{window->widthMenu, window->alphaMenu, window->saturationMenu};
     for (int i = 0; i < subMenus.size(); ++i)
         QCOMPARE(window->tabletMenu->actions().at(i)->menu(), subMenus.at(i));

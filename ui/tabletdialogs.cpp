@@ -1,0 +1,46 @@
+#include "ui/tabletdialogs.h"
+
+#include "canvas/tabletcanvas.h"
+#include "ui/pressurecurvedialog.h"
+#include "ui/tablettesterdialog.h"
+
+#include <QAction>
+#include <QWidget>
+
+TabletDialogs::TabletDialogs(TabletCanvas *canvas, QWidget *window)
+    : QObject(window), canvas(canvas), window(window)
+{
+    pressureCurveAction = new QAction(tr("&Pressure Curve..."), this);
+    pressureCurveAction->setStatusTip(tr("How hard the pen must be pressed"));
+    connect(pressureCurveAction, &QAction::triggered, this, &TabletDialogs::editPressureCurve);
+
+    testTabletAction = new QAction(tr("&Test Tablet..."), this);
+    testTabletAction->setStatusTip(tr("Shows what the pen sends: pressure, tilt, rate"));
+    connect(testTabletAction, &QAction::triggered, this, &TabletDialogs::showTester);
+}
+
+void TabletDialogs::editPressureCurve()
+{
+    PressureCurveDialog dialog(canvas->pressureCurve, window);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    canvas->pressureCurve = dialog.curve();
+    canvas->pressureCurve.saveAsDefault();
+}
+
+// One tester, kept open beside the window while the pen is tried.
+void TabletDialogs::showTester()
+{
+    if (!testerDialog) {
+        testerDialog = new TabletTesterDialog(&canvas->pressureCurve, window);
+        testerDialog->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    testerDialog->show();
+    testerDialog->raise();
+    testerDialog->activateWindow();
+}
+
+TabletTesterDialog *TabletDialogs::tester() const
+{
+    return testerDialog;
+}

@@ -1,0 +1,36 @@
+#ifndef TABLETDIALOGS_H
+#define TABLETDIALOGS_H
+
+#include <QObject>
+#include <QPointer>
+
+class QAction;
+class QWidget;
+class TabletCanvas;
+class TabletTesterDialog;
+
+// The Tablet menu's dialogs and their actions: the pressure curve, applied to
+// the canvas and remembered in the settings, and the tablet tester.
+class TabletDialogs : public QObject
+{
+    Q_OBJECT
+
+public:
+    TabletDialogs(TabletCanvas *canvas, QWidget *window);
+
+    QAction *pressureCurveAction = nullptr; // "&Pressure Curve..."
+    QAction *testTabletAction = nullptr;    // "&Test Tablet..."
+
+    // Open by the last "Test Tablet...", null before it.
+    TabletTesterDialog *tester() const;
+
+private:
+    void editPressureCurve();
+    void showTester();
+
+    TabletCanvas *canvas;
+    QWidget *window;
+    QPointer<TabletTesterDialog> testerDialog;
+};
+
+#endif // TABLETDIALOGS_H
