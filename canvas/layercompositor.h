@@ -15,6 +15,8 @@ class LayerCompositor
 public:
     void paint(QPainter &painter, const QList<QImage> &layers, const QList<qint32> &layerOpacity,
                const QRect &source, const QRect &target, const QBrush &background, int zoom);
+    // The bytes of the buffers it keeps between repaints.
+    qint64 byteCount() const { return scratch.sizeInBytes(); }
 
 private:
     void drawLayers(QPainter &painter, const QList<QImage> &layers,

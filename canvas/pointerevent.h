@@ -33,7 +33,7 @@ struct PointerEvent
     {
         PointerEvent pointer;
         pointer.type = mouseTypeFor(event.type(), event.button());
-        pointer.posF = event.position();
+        pointer.posF = clampedPosition(event.position());
         pointer.pos = pointer.posF.toPoint();
         pointer.pressure = 255;
         pointer.hovering
@@ -52,7 +52,7 @@ struct PointerEvent
     {
         PointerEvent pointer;
         pointer.type = mouseTypeFor(event.type(), event.button());
-        pointer.posF = event.position();
+        pointer.posF = clampedPosition(event.position());
         pointer.pos = pointer.posF.toPoint();
         pointer.pressure = qRound(curve.map(event.pressure()) * 255);
         pointer.xTilt = std::isfinite(event.xTilt()) ? event.xTilt() : 0;
@@ -60,6 +60,18 @@ struct PointerEvent
         pointer.hovering
                 = pointer.type == QEvent::MouseMove && !event.buttons().testFlag(Qt::LeftButton);
         return pointer;
+    }
+
+    // Positions are held within +-2^24 (far beyond any screen), and one that
+    // is not a number counts as 0, so that the view and layer arithmetic on
+    // them (zoom up to 8, pan offsets, stroke rectangles) stays within int.
+    static constexpr qreal PositionLimit = 16777216.0;
+    static QPointF clampedPosition(const QPointF &position)
+    {
+        const auto held = [](qreal value) {
+            return std::isnan(value) ? qreal(0) : qBound(-PositionLimit, value, PositionLimit);
+        };
+        return QPointF(held(position.x()), held(position.y()));
     }
 
     static QEvent::Type mouseTypeFor(QEvent::Type type, Qt::MouseButton button)

@@ -14,13 +14,27 @@ QRect StrokePainter::paintDabs(QPainter &painter, const QBrush &brush, const QPo
     painter.setBrush(brush);
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     painter.setRenderHint(QPainter::Antialiasing, false);
-    QRect changed;
-    for (int i = 0; i < count; ++i) {
-        const QRect dab(centres[i] - QPoint(10, 10), QSize(21, 21));
-        painter.drawEllipse(dab);
-        changed |= dab;
-    }
-    return changed;
+    for (int i = 0; i < count; ++i)
+        painter.drawEllipse(QRect(centres[i] - QPoint(10, 10), QSize(21, 21)));
+    return dabBounds(centres, count);
+}
+
+QRect StrokePainter::dabBounds(const QPoint *centres, int count)
+{
+    QRect bounds;
+    for (int i = 0; i < count; ++i)
+        bounds |= QRect(centres[i] - QPoint(10, 10), QSize(21, 21));
+    return bounds;
+}
+
+QRect StrokePainter::lineBounds(const QPen &pen, const QPoint &from, const QPoint &to)
+{
+    // The square cap reaches half the width beyond each end, up to sqrt(2)
+    // times that at a slant; antialiasing may touch one pixel more.
+    const int reach = int(std::ceil(qMax(1.0, pen.widthF()) * 0.7072)) + 2;
+    return QRect(QPoint(qMin(from.x(), to.x()), qMin(from.y(), to.y())),
+                 QPoint(qMax(from.x(), to.x()), qMax(from.y(), to.y())))
+            .adjusted(-reach, -reach, reach, reach);
 }
 
 QRect StrokePainter::paintLine(QPainter &painter, const QPen &pen, const QBrush &brush,
@@ -31,12 +45,7 @@ QRect StrokePainter::paintLine(QPainter &painter, const QPen &pen, const QBrush 
     painter.setBrush(brush);
     painter.setPen(pen);
 
-    // The square cap reaches half the width beyond each end, up to sqrt(2)
-    // times that at a slant; antialiasing may touch one pixel more.
-    const int reach = int(std::ceil(qMax(1.0, pen.widthF()) * 0.7072)) + 2;
-    const QRect changed = QRect(QPoint(qMin(from.x(), to.x()), qMin(from.y(), to.y())),
-                                QPoint(qMax(from.x(), to.x()), qMax(from.y(), to.y())))
-                                  .adjusted(-reach, -reach, reach, reach);
+    const QRect changed = lineBounds(pen, from, to);
     // How many spans the segment can make: an upright or level one (or a
     // dot, as zoomed moves often are) at most three a row, partial, full and
     // partial; a slanted one about one per pixel its outline crosses and one
@@ -77,6 +86,10 @@ void StrokePainter::drawLineThroughMask(QPainter &painter, const QPen &strokePen
     // shape. Only the pixels under the box are ever cleared, drawn and read.
     if (strokeMask.size() != size)
         strokeMask = QImage(size, QImage::Format_ARGB32_Premultiplied);
+    if (strokeMask.isNull()) { // out of memory: the slower direct way
+        painter.drawLine(from, to);
+        return;
+    }
     const bool erasing = compositionMode == QPainter::CompositionMode_Clear;
 
     QPen pen = strokePen;

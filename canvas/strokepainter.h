@@ -22,6 +22,10 @@ public:
     // layer, whatever the tool.
     QRect paintDabs(QPainter &painter, const QBrush &brush, const QPoint *centres, int count);
 
+    // The layer rectangles those calls may change, known before painting.
+    static QRect lineBounds(const QPen &pen, const QPoint &from, const QPoint &to);
+    static QRect dabBounds(const QPoint *centres, int count);
+
 private:
     void drawLineThroughMask(QPainter &painter, const QPen &strokePen, int compositionMode,
                              const QPoint &from, const QPoint &to, const QRect &bounds);

@@ -1,8 +1,11 @@
 #include "canvas/tabletcanvas.h"
 
 #include "canvas/layercompositor.h"
+#include "canvas/layergrowth.h"
+#include "canvas/memorybudget.h"
 #include "canvas/strokepainter.h"
 #include "canvas/viewnavigator.h"
+#include "io/backgroundload.h"
 #include "io/layerimagefile.h"
 #include "pen/tabletquirks.h"
 #include "pen/tiltcurves.h"
@@ -17,6 +20,11 @@ TabletCanvas::TabletCanvas()
     : compositor(std::make_unique<LayerCompositor>()),
       strokePainter(std::make_unique<StrokePainter>())
 {
+    budget = new MemoryBudget(this);
+    budget->addHolder([this] {
+        return LayerGrowth::pictureBytes(LayerGrowth::sizesOf(layers)) + compositor->byteCount();
+    });
+    loader = new BackgroundLoad(this);
     initPixmap();
     setAutoFillBackground(true);
     // paintEvent paints the palette's background under the layers itself,
@@ -72,43 +80,47 @@ void TabletCanvas::setLayerOpacity(int index, qint32 opacity)
 void TabletCanvas::initPixmap()
 {
     compositionMode = 0;
-    layers.clear();
-    for (int i = 0; i < LayerCount; ++i) {
-        QImage layer(layerSize(), LayerFormat);
-        layer.fill(i == 0 ? Qt::white : Qt::transparent);
-        layers.append(layer);
+    // At the canvas's size where the budget and the memory allow it, else at
+    // the size the layers had, or as a last resort at one pixel: a layer is
+    // never null.
+    const qint64 held = LayerGrowth::pictureBytes(LayerGrowth::sizesOf(layers));
+    QString reason;
+    QList<QImage> blank = LayerGrowth::blankLayers(LayerCount, layerSize(), *budget, held, &reason);
+    if (blank.isEmpty()) {
+        budget->reportRefusal(reason);
+        const QSize kept = layers.isEmpty() ? QSize(1, 1) : layers.at(0).size();
+        blank = LayerGrowth::blankLayers(LayerCount, kept, *budget, held, &reason);
+        if (blank.isEmpty())
+            blank = LayerGrowth::blankLayers(LayerCount, QSize(1, 1), *budget, held, &reason);
     }
+    for (int i = blank.size(); i < LayerCount; ++i) { // five pixels, whatever the budget says
+        blank.append(QImage(1, 1, LayerFormat));
+        blank.last().fill(i == 0 ? Qt::white : Qt::transparent);
+    }
+    layers = std::move(blank);
+    followedSize = layers.at(0).size();
     currentLayerIndex = 0;
     currentLayer = &layers[0];
     if (layerOpacity.isEmpty())
         layerOpacity = QList<qint32>(LayerCount, 255);
 }
 
-// Grows every layer to cover size, keeping its pixels at the same layer
-// coordinates; the new area is white at the bottom and transparent above.
-// Layers never shrink, so making the window smaller and larger loses nothing.
-void TabletCanvas::growLayers(const QSize &size)
+// Grows layers to cover their sizes, all or none, within the memory budget;
+// a refusal leaves every layer as it was and is told to the user.
+bool TabletCanvas::growLayers(const QList<QSize> &sizes)
 {
-    for (int i = 0; i < layers.size(); ++i) {
-        QImage &layer = layers[i];
-        const QSize grown = layer.size().expandedTo(size);
-        if (grown == layer.size())
-            continue;
-        QImage bigger(grown, LayerFormat);
-        bigger.fill(i == 0 ? Qt::white : Qt::transparent);
-        QPainter painter(&bigger);
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.drawImage(0, 0, layer);
-        painter.end();
-        layer = std::move(bigger);
-    }
+    QString reason;
+    const bool grown = LayerGrowth::grow(layers, sizes, *budget, &reason);
     // Writing to the list detaches it when a copy shares it, moving its entries.
     currentLayer = &layers[currentLayerIndex];
+    if (!grown)
+        budget->reportRefusal(reason);
+    return grown;
 }
 
 bool TabletCanvas::loadImage(const QString &fileName)
 {
-    QImage image = LayerImageFile::read(fileName, LayerFormat, &fileError);
+    QImage image = loader->run(fileName, LayerFormat, budget->snapshot(), &fileError);
     if (image.isNull())
         return false;
     *currentLayer = std::move(image);
@@ -121,9 +133,20 @@ bool TabletCanvas::saveImage(const QString &fileName)
     return LayerImageFile::write(*currentLayer, fileName, &fileError);
 }
 
+// Layers never shrink, so making the window smaller and larger loses
+// nothing. Those that covered the window grow with it; a loaded picture
+// smaller than the window keeps its size.
 void TabletCanvas::resizeEvent(QResizeEvent *)
 {
-    growLayers(layerSize());
+    const QSize size = layerSize();
+    QList<QSize> sizes;
+    for (const QImage &layer : std::as_const(layers)) {
+        const bool follows
+                = layer.width() >= followedSize.width() && layer.height() >= followedSize.height();
+        sizes.append(follows ? layer.size().expandedTo(size) : layer.size());
+    }
+    if (growLayers(sizes))
+        followedSize = followedSize.expandedTo(size);
     // The view keeps its origin, so a stroke in progress goes on from where
     // it was; resetting its history would draw a line from the corner.
     if (!penDown) {
@@ -287,6 +310,44 @@ static QRect ringArea(const QPoint &place)
     return QRect(place - QPoint(9, 9), QSize(18, 18));
 }
 
+// The layer rectangle paintPixmap is about to paint for this move.
+QRect TabletCanvas::strokeBounds(const PointerEvent &event) const
+{
+    switch (deviceKind) {
+    case 3: {
+        const QPoint centres[3] = {viewToLayer(recentPositions[0]), viewToLayer(recentPositions[1]),
+                                   viewToLayer(recentPositions[2])};
+        return StrokePainter::dabBounds(centres, 3);
+    }
+    case 1:
+    case 4:
+    case 6:
+        return QRect();
+    default:
+        return StrokePainter::lineBounds(strokePen, viewToLayer(recentPositions[1]),
+                                         viewToLayer(event.posF));
+    }
+}
+
+// A stroke reaching beyond the current layer where the view shows (a loaded
+// picture smaller than the window, or the view panned past the layer's end)
+// grows the layer to cover all the view shows, so that it lands; a layer
+// nobody paints beyond keeps its size.
+void TabletCanvas::coverStroke(const QRect &bounds)
+{
+    const CanvasView shown = view();
+    const QRect device = shown.toDevice(rect());
+    const QRect visible(shown.deviceToLayer(device.topLeft()),
+                        shown.deviceToLayer(device.bottomRight()));
+    const QRect needed = bounds & visible & QRect(0, 0, INT_MAX, INT_MAX);
+    if (needed.isEmpty() || currentLayer->rect().contains(needed))
+        return;
+    QList<QSize> sizes = LayerGrowth::sizesOf(layers);
+    sizes[currentLayerIndex]
+            = currentLayer->size().expandedTo(QSize(visible.right() + 1, visible.bottom() + 1));
+    growLayers(sizes);
+}
+
 int TabletCanvas::strokeTool() const
 {
     return deviceKind == 5 ? int(QPainter::CompositionMode_Clear) : compositionMode;
@@ -413,6 +474,7 @@ void TabletCanvas::handlePointer(const PointerEvent &event)
         QRect segment;
         if (penDown) {
             updateBrush(&event);
+            coverStroke(strokeBounds(event));
             QPainter painter(currentLayer);
             segment = layerToView(paintPixmap(painter, &event));
         }

@@ -18,7 +18,9 @@
 
 #include <memory>
 
+class BackgroundLoad;
 class LayerCompositor;
+class MemoryBudget;
 class QPainter;
 class StrokePainter;
 class ViewNavigator;
@@ -47,6 +49,8 @@ public:
     bool saveImage(const QString &fileName);
     // Why the last load or save failed, in a sentence for the user.
     QString fileErrorString() const { return fileError; }
+    // What the picture may take of memory; its holders register with it.
+    MemoryBudget &memoryBudget() const { return *budget; }
 
     // Sets the pen colour's alpha and saturation and the pen width from the
     // event's pressure, as the three source codes choose.
@@ -117,11 +121,18 @@ private:
     QRect layerToView(const QRect &layerRect) const;
     void sendStatusTip(const QString &text);
     QSize layerSize() const;
-    void growLayers(const QSize &size);
+    bool growLayers(const QList<QSize> &sizes);
+    QRect strokeBounds(const PointerEvent &event) const;
+    void coverStroke(const QRect &bounds);
 
     QString fileError;
     bool ringShown = false; // only while the pointer is over the canvas
     ViewNavigator *navigator = nullptr;
+    // The size that every layer following the window covers; a loaded
+    // picture smaller than it keeps its own size until painted beyond.
+    QSize followedSize;
+    MemoryBudget *budget = nullptr;   // a child
+    BackgroundLoad *loader = nullptr; // a child
 
     std::unique_ptr<LayerCompositor> compositor;
     std::unique_ptr<StrokePainter> strokePainter;

@@ -1,8 +1,13 @@
 #include "io/filesavetarget.h"
 
+#include "io/staletemporaryfiles.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 FileSaveTarget::FileSaveTarget(const QString &fileName) : fileName(fileName) { }
 
@@ -29,10 +34,37 @@ bool FileSaveTarget::open(QSaveFile &file)
         error = tr("No file name given.");
         return false;
     }
+    // Replacing a named pipe or a device would do harm; a link is followed,
+    // as QSaveFile follows it and writes its target.
+    struct stat existing = {};
+    const bool exists = stat(QFile::encodeName(fileName).constData(), &existing) == 0;
+    if (exists && S_ISDIR(existing.st_mode)) {
+        error = tr("It is a folder.");
+        return false;
+    }
+    if (exists && !S_ISREG(existing.st_mode)) {
+        error = tr("It is not a regular file; Nibora saves only over regular files.");
+        return false;
+    }
+
+    // What an earlier save, killed at its end, left beside its target.
+    const QFileInfo written(exists ? QFileInfo(fileName).canonicalFilePath() : fileName);
+    StaleTemporaryFiles::remove(written.absolutePath());
+
     file.setFileName(fileName);
     if (!file.open(QIODevice::WriteOnly)) {
         error = reasonFor(file);
         return false;
+    }
+    if (exists) {
+        // The new file takes the old one's place with its group (its owner
+        // too when saving as root) and its mode; the mode last, as a change
+        // of owner clears the set-id bits. Where the file system keeps no
+        // permissions these fail, and the save goes on.
+        if (existing.st_uid != geteuid() || existing.st_gid != getegid())
+            (void)!fchown(file.handle(), geteuid() == 0 ? existing.st_uid : uid_t(-1),
+                          existing.st_gid);
+        (void)!fchmod(file.handle(), existing.st_mode & 07777);
     }
     return true;
 }

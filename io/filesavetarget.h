@@ -8,7 +8,9 @@ class QSaveFile;
 
 // Writes a file completely or not at all: the bytes go to a temporary file
 // beside the target, which replaces the target only once everything is
-// written. Failures come with a reason a user can act on.
+// written, with the target's permissions. Only a regular file (or a link to
+// one, whose target is written) is replaced. Failures come with a reason a
+// user can act on.
 class FileSaveTarget
 {
     Q_DECLARE_TR_FUNCTIONS(FileSaveTarget)
@@ -16,7 +18,8 @@ class FileSaveTarget
 public:
     explicit FileSaveTarget(const QString &fileName);
 
-    // Opens file on the target; false, with errorString(), where the target
+    // Opens file on the target, first removing what saves killed at their
+    // end left in its folder; false, with errorString(), where the target
     // cannot be written at all.
     bool open(QSaveFile &file);
     // Commits what was written to file; false, with errorString(), and the

@@ -1,6 +1,7 @@
 #include "io/layerimagefile.h"
 
 #include "io/filesavetarget.h"
+#include "io/imagefilestructure.h"
 #include "io/imagesourcefile.h"
 
 #include <QFileInfo>
@@ -8,6 +9,8 @@
 #include <QImageWriter>
 #include <QPainter>
 #include <QSaveFile>
+
+#include <climits>
 
 namespace {
 
@@ -17,22 +20,15 @@ void setError(QString *error, const QString &text)
         *error = text;
 }
 
-// The bytes of an image of this size and format, or -1 when it cannot exist.
-qint64 imageBytes(const QSize &size, QImage::Format format)
+// The bytes a picture of this size needs: its layer and, where the decoder
+// gives another format, the decoded image beside it while it is converted.
+qint64 loadBytes(const QSize &size, QImage::Format layerFormat, QImage::Format decodedFormat)
 {
-    const int bitsPerPixel = QImage::toPixelFormat(format).bitsPerPixel();
-    if (size.isEmpty() || bitsPerPixel <= 0)
-        return -1;
-    const qint64 bytesPerLine = (qint64(size.width()) * bitsPerPixel + 31) / 32 * 4;
-    return bytesPerLine * size.height();
-}
-
-// True when an image of this size and format fits the image reader's
-// allocation limit (in MiB; 0 switches it off).
-bool fitsAllocationLimit(const QSize &size, QImage::Format format, int limitMiB)
-{
-    const qint64 bytes = imageBytes(size, format);
-    return bytes >= 0 && (limitMiB <= 0 || bytes <= qint64(limitMiB) * 1024 * 1024);
+    const qint64 layer = MemoryBudget::imageBytes(size, layerFormat);
+    if (layer < 0 || decodedFormat == layerFormat || decodedFormat == QImage::Format_Invalid)
+        return layer;
+    const qint64 decoded = MemoryBudget::imageBytes(size, decodedFormat);
+    return decoded < 0 ? -1 : layer + decoded;
 }
 
 // Formats whose files keep an alpha channel. Any other drops it, which would
@@ -57,58 +53,68 @@ QImage overWhite(const QImage &image)
 
 } // namespace
 
-QImage LayerImageFile::read(const QString &fileName, QImage::Format format, QString *error)
+QImage LayerImageFile::read(const QString &fileName, QImage::Format format,
+                            const MemoryBudget::Snapshot &budget, QString *error)
 {
-    // Only regular files: opening a named pipe would block until something
-    // writes into it, and a device such as /dev/zero never ends.
-    const QFileInfo info(fileName);
-    if (!info.exists()) {
-        setError(error, tr("The file does not exist."));
-        return {};
-    }
-    if (!info.isFile()) {
-        setError(error, tr("It is not a regular file."));
-        return {};
-    }
     ImageSourceFile file(fileName);
-    if (!file.openForDecoding()) { // unreadable, or gone since
-        setError(error, file.errorString());
+    return read(file, format, budget, error);
+}
+
+QImage LayerImageFile::read(ImageSourceFile &file, QImage::Format format,
+                            const MemoryBudget::Snapshot &budget, QString *error)
+{
+    QString reason;
+    if (!file.openForDecoding(&reason)) {
+        setError(error, reason);
         return {};
     }
     QImageReader reader(&file);
-    const int limit = reader.allocationLimit();
-    const auto tooLarge = [&](const QSize &size) {
-        setError(error,
-                 tr("The picture is too large: %1 x %2 pixels need more than %3 MiB.")
-                         .arg(size.width())
-                         .arg(size.height())
-                         .arg(limit));
-        return QImage();
-    };
-
-    // The layer must fit the reader's allocation limit in the layer format.
-    // Qt 6.4's reader counts every picture at 32 bits a pixel or more against
-    // its limit, which covers that; checked here as well, from the header's
-    // size where the format gives one, so that it holds whatever the reader's
-    // way of counting, before anything is decoded.
-    const QSize declared = reader.size();
-    if (declared.isValid() && !fitsAllocationLimit(declared, format, limit))
-        return tooLarge(declared);
     // Asked before reading: asking afterwards may make the reader look at the
     // file again, past where the decoder stopped.
     const QByteArray detected = reader.format();
+    const QSize declared = reader.size();
+    const QImage::Format decodedFormat = reader.imageFormat();
+
+    if (detected == "jpeg"
+        && ImageFileStructure::jpegScanCount(file.handle(), MaxJpegScans) > MaxJpegScans) {
+        setError(error,
+                 tr("The JPEG file has more than %1 scans, far more than any encoder writes; "
+                    "decoding it would take very long.")
+                         .arg(MaxJpegScans));
+        return {};
+    }
+
+    // The picture must fit the budget, checked from the header's size where
+    // the format gives one, before anything is decoded. The reader's own
+    // allocation limit then gets out of its way: the budget is the limit.
+    if (declared.isValid()) {
+        if (!budget.allows(loadBytes(declared, format, decodedFormat), &reason)) {
+            setError(error, reason);
+            return {};
+        }
+        const qint64 decodedBytes = MemoryBudget::imageBytes(declared, decodedFormat);
+        if (decodedBytes > 0) {
+            const int mib = int(qMin<qint64>(decodedBytes / (1024 * 1024) + 1, INT_MAX));
+            reader.setAllocationLimit(qMax(mib, reader.allocationLimit()));
+        }
+    }
 
     // Decoded into a cleared image where the reader tells its size and format
     // in advance, which the decoder then fills in place: Qt's PNG decoder
     // leaves part of the rows of 16-bit colour pictures with a transparent key
     // colour unwritten, which would otherwise show whatever the memory held.
     QImage image;
-    const QImage::Format decodedFormat = reader.imageFormat();
-    if (declared.isValid() && fitsAllocationLimit(declared, decodedFormat, limit)) {
+    if (declared.isValid() && decodedFormat != QImage::Format_Invalid) {
         image = QImage(declared, decodedFormat);
-        image.fill(0);
+        if (!image.isNull())
+            image.fill(0);
     }
-    if (!reader.read(&image) || image.isNull()) {
+    const bool decoded = reader.read(&image) && !image.isNull();
+    if (file.readingStopped()) {
+        setError(error, tr("The loading was cancelled."));
+        return {};
+    }
+    if (!decoded) {
         setError(error,
                  detected.isEmpty() ? tr("It is not a picture, or not in a format Nibora reads.")
                                     : tr("The picture is damaged (%1).").arg(reader.errorString()));
@@ -118,8 +124,11 @@ QImage LayerImageFile::read(const QString &fileName, QImage::Format format, QStr
         setError(error, tr("The file is cut short."));
         return {};
     }
-    if (!fitsAllocationLimit(image.size(), format, limit))
-        return tooLarge(image.size());
+    if (image.size() != declared
+        && !budget.allows(loadBytes(image.size(), format, image.format()), &reason)) {
+        setError(error, reason);
+        return {};
+    }
     QImage converted = image.convertToFormat(format);
     if (converted.isNull())
         setError(error, tr("There is not enough memory for the picture."));

@@ -1,5 +1,6 @@
 #include "ui/mainwindow.h"
 
+#include "canvas/memorybudget.h"
 #include "canvas/tabletcanvas.h"
 #include "ui/filecommands.h"
 #include "ui/panellayout.h"
@@ -75,6 +76,21 @@ MainWindow::MainWindow(TabletCanvas *canvas) : QMainWindow(nullptr)
     panelState->refresh();
     // An opened picture brings its own layers' visibility.
     connect(fileCommands, &FileCommands::pictureReplaced, panelState, &PanelState::refresh);
+
+    // A picture that could not grow (with the window, or under a stroke)
+    // stays as it was; one box, without blocking, says why.
+    connect(&canvas->memoryBudget(), &MemoryBudget::refused, this, [this](const QString &reason) {
+        auto *box = findChild<QMessageBox *>(QStringLiteral("memoryRefusal"));
+        if (!box) {
+            box = new QMessageBox(QMessageBox::Warning, tr("Not Enough Memory"), QString(),
+                                  QMessageBox::Ok, this);
+            box->setObjectName(QStringLiteral("memoryRefusal"));
+            box->setText(tr("The picture keeps its size."));
+        }
+        box->setInformativeText(reason);
+        if (!box->isVisible())
+            box->open();
+    });
 }
 
 // Menus and menu commands

@@ -3,8 +3,12 @@
 // every format load converted to the layer format, and a failed save never
 // harms a file that was already there.
 
+#include "canvas/memorybudget.h"
 #include "canvas/tabletcanvas.h"
 #include "filebytes.h"
+#include "io/backgroundload.h"
+#include "io/layerimagefile.h"
+#include "pointerinput.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -12,14 +16,28 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <QtTest>
 
+#include <atomic>
 #include <csignal>
+#include <cstdio>
 #include <malloc.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define NIBORA_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define NIBORA_UNDER_ASAN 1
+#endif
+#endif
 
 namespace {
 
@@ -79,6 +97,35 @@ QImage samplePicture(int width, int height)
     return picture;
 }
 
+// A progressive JPEG with its first scan (and the tables after it) repeated
+// extra times.
+QByteArray jpegWithExtraScans(const QByteArray &progressive, int extra)
+{
+    const int first = progressive.indexOf("\xff\xda");
+    const int second = progressive.indexOf("\xff\xda", first + 2);
+    if (first < 0 || second < 0)
+        return {};
+    return progressive.left(second) + progressive.mid(first, second - first).repeated(extra)
+            + progressive.mid(second);
+}
+
+void sendResize(TabletCanvas &canvas, const QSize &size)
+{
+    const QSize old = canvas.size();
+    canvas.resize(size); // hidden, so the event is not sent by itself
+    QResizeEvent event(size, old);
+    QCoreApplication::sendEvent(&canvas, &event);
+}
+
+int paintedPixels(const QImage &layer, const QRect &area)
+{
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            count += qAlpha(layer.pixel(x, y)) != 0;
+    return count;
+}
+
 // PngSuite's files, kept with the tests in tests/data/pngsuite.
 QString pngSuiteDir()
 {
@@ -104,6 +151,23 @@ private slots:
     void saveWritesCurrentLayerAlone();
     void saveFailureKeepsExistingFile_data();
     void saveFailureKeepsExistingFile();
+
+    void loadRefusalGivesReason_data();
+    void loadRefusalGivesReason();
+    void load16BitPngBeyondReaderLimit();
+    void loadNeverBlocksOnFileSwappedForPipe();
+    void loadCancelledFromProgressDialog();
+    void resizeBeyondBudgetKeepsLayers();
+    void growthOutOfMemoryKeepsLayers();
+    void strokesBeyondSmallerPictureLand();
+    void strokeGrowthBeyondBudgetKeepsLayers();
+    void unpaintedLoadedPictureKeepsItsSize();
+    void saveRefusesAllButRegularFiles_data();
+    void saveRefusesAllButRegularFiles();
+    void saveThroughLinkWritesTarget();
+    void saveKeepsPermissions_data();
+    void saveKeepsPermissions();
+    void saveRemovesStaleTemporaryFiles();
 
 private:
     QString path(const QString &name) const { return dir.filePath(name); }
@@ -166,12 +230,29 @@ void TestLayerFiles::initTestCase()
 
     QVERIFY(QDir().mkpath(path("folder.png")));
     QCOMPARE(mkfifo(QFile::encodeName(path("pipe.png")).constData(), 0600), 0);
+
+    // A progressive JPEG's first scan followed by 20000 more: minutes of
+    // decoding in a file of a few hundred KB.
+    const QByteArray manyScans = jpegWithExtraScans(progressive, 20000);
+    QVERIFY(manyScans.size() > 20000 * 10);
+    QVERIFY(writeFile(path("scans.jpg"), manyScans));
+    QVERIFY(writeFile(path("fewscans.jpg"), jpegWithExtraScans(progressive, 400)));
+    // A GIF whose only frame lacks its last data block and the trailer.
+    const QByteArray gif = readFile(QFINDTESTDATA("../../data/gif/single.gif"));
+    QVERIFY(gif.endsWith(QByteArray("\0;", 2)));
+    QVERIFY(writeFile(path("half.gif"), gif.left(gif.size() / 2)));
+    QVERIFY(writeFile(path("noterminator.gif"), gif.left(gif.size() - 2)));
+    // 3000 x 3000 gray pixels: 34 MiB as a layer, beyond the budget below.
+    QVERIFY(writeFile(path("budget.png"),
+                      handMadePng(3000, 3000, 8, 0, QByteArray(3001 * 3000, '\0'))));
 }
 
 void TestLayerFiles::init()
 {
-    // A canvas with drawing in the current layer, which is not the bottom one.
+    // A canvas with drawing in the current layer, which is not the bottom one,
+    // whose picture may take 32 MiB.
     canvas = std::make_unique<TabletCanvas>();
+    canvas->memoryBudget().setLimit(32 * 1024 * 1024);
     canvas->currentLayerIndex = 2;
     canvas->currentLayer = &canvas->layers[2];
     QPainter painter(canvas->currentLayer);
@@ -237,6 +318,10 @@ void TestLayerFiles::loadConvertsPicture_data()
     QTest::newRow("PPM, no alpha") << path("picture.ppm") << false;
     QTest::newRow("XPM, no partial alpha") << path("picture.xpm") << false;
     QTest::newRow("ICO, premultiplied") << path("picture.ico") << false;
+    QTest::newRow("GIF") << QFINDTESTDATA("../../data/gif/single.gif") << false;
+    QTest::newRow("animated GIF, its first frame")
+            << QFINDTESTDATA("../../data/gif/animated.gif") << false;
+    QTest::newRow("progressive JPEG of 500 scans") << path("fewscans.jpg") << false;
     QTest::newRow("non-ASCII name") << path("Ölbild 日本.png") << true;
     QString deep = path(QString(200, QLatin1Char('d')));
     for (int i = 0; i < 4; ++i)
@@ -462,6 +547,351 @@ void TestLayerFiles::saveFailureKeepsExistingFile()
     // Nothing half-written is left behind.
     QCOMPARE(QDir(target.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
              entriesBefore);
+}
+
+void TestLayerFiles::loadRefusalGivesReason_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QString>("reason"); // a part of the sentence the user sees
+
+    QTest::newRow("missing file") << path("missing.png") << "does not exist";
+    QTest::newRow("named pipe") << path("pipe.png") << "not a regular file";
+    QTest::newRow("device") << "/dev/zero"
+                            << "not a regular file";
+    QTest::newRow("directory") << path("folder.png") << "not a regular file";
+    QTest::newRow("PNG beyond the memory budget") << path("budget.png") << "limit of 32 MiB";
+    QTest::newRow("one-bit PNG of 16000x16000") << path("onebit.png") << "limit of 32 MiB";
+    QTest::newRow("PNG claiming 100000x100000") << path("huge.png") << "limit of 32 MiB";
+    QTest::newRow("progressive JPEG of 20000 scans") << path("scans.jpg") << "500 scans";
+    QTest::newRow("GIF cut in half") << path("half.gif") << "cut short";
+    QTest::newRow("GIF without its last block") << path("noterminator.gif") << "cut short";
+    QTest::newRow("PNG cut in half") << path("half.png") << "damaged";
+    QTest::newRow("JPEG without its end marker") << path("noend.jpg") << "cut short";
+}
+
+void TestLayerFiles::loadRefusalGivesReason()
+{
+    QFETCH(QString, fileName);
+    QFETCH(QString, reason);
+    const QList<QByteArray> before = allLayerBytes(*canvas);
+
+    QVERIFY(!canvas->loadImage(fileName));
+
+    QVERIFY2(canvas->fileErrorString().contains(reason), qPrintable(canvas->fileErrorString()));
+    QVERIFY(allLayerBytes(*canvas) == before);
+    QCOMPARE(canvas->currentLayer, &canvas->layers[2]);
+}
+
+// Qt's reader counts 16-bit pictures at 8 bytes a pixel against its own
+// limit of 128 MiB; the layer, at 4, is what the budget judges.
+void TestLayerFiles::load16BitPngBeyondReaderLimit()
+{
+    const int side = 4100;
+    QByteArray rows;
+    rows.reserve(qsizetype(side) * (1 + side * 6));
+    QByteArray row(1 + side * 6, '\0');
+    for (int x = 0; x < side; ++x) // 16-bit red, full strength
+        row[1 + x * 6] = row[2 + x * 6] = '\xff';
+    for (int y = 0; y < side; ++y)
+        rows += row;
+    QVERIFY(writeFile(path("deep.png"), handMadePng(side, side, 16, 2, rows)));
+    rows.clear();
+    canvas->memoryBudget().setLimit(qint64(512) * 1024 * 1024);
+
+    QVERIFY2(canvas->loadImage(path("deep.png")), qPrintable(canvas->fileErrorString()));
+    QCOMPARE(canvas->currentLayer->size(), QSize(side, side));
+    QCOMPARE(canvas->currentLayer->pixel(side - 1, side - 1), qRgb(255, 0, 0));
+}
+
+// The file is swapped for a named pipe and back all the while: whatever the
+// load finds, it never waits for a writer.
+void TestLayerFiles::loadNeverBlocksOnFileSwappedForPipe()
+{
+    const QByteArray target = QFile::encodeName(path("swapped.png"));
+    const QByteArray file = QFile::encodeName(path("swapfile.png"));
+    const QByteArray pipe = QFile::encodeName(path("swappipe.png"));
+    QVERIFY(QFile::copy(path("picture.png"), path("swapfile.png")));
+    QCOMPARE(mkfifo(pipe.constData(), 0600), 0);
+    QCOMPARE(link(file.constData(), target.constData()), 0);
+
+    std::atomic<bool> done(false);
+    std::thread swapper([&] {
+        for (bool toPipe = true; !done; toPipe = !toPipe) {
+            const QByteArray &source = toPipe ? pipe : file;
+            const QByteArray spare = source + ".link";
+            if (link(source.constData(), spare.constData()) == 0)
+                rename(spare.constData(), target.constData());
+        }
+    });
+    int loaded = 0, refused = 0;
+    for (int i = 0; i < 300; ++i) {
+        if (canvas->loadImage(path("swapped.png")))
+            ++loaded;
+        else if (canvas->fileErrorString().contains("not a regular file"))
+            ++refused;
+    }
+    done = true;
+    swapper.join();
+    qInfo("%d loads of the file, %d refusals of the pipe", loaded, refused);
+    QCOMPARE(loaded + refused, 300);
+}
+
+void TestLayerFiles::loadCancelledFromProgressDialog()
+{
+    // A picture that takes a while to decode; the dialog shows at once.
+    QImage noise(2400, 2400, QImage::Format_RGB32);
+    for (int y = 0; y < noise.height(); ++y) {
+        auto *line = reinterpret_cast<quint32 *>(noise.scanLine(y));
+        for (int x = 0; x < noise.width(); ++x)
+            line[x] = quint32(x * 2654435761u ^ y * 40503u);
+    }
+    QVERIFY(noise.save(path("slow.png")));
+    canvas->memoryBudget().setLimit(qint64(256) * 1024 * 1024);
+    canvas->findChild<BackgroundLoad *>()->setProgressDelay(0);
+    const QList<QByteArray> before = allLayerBytes(*canvas);
+
+    QPointer<QProgressDialog> seen;
+    QTimer watcher;
+    connect(&watcher, &QTimer::timeout, this, [&] {
+        auto *dialog = canvas->findChild<QProgressDialog *>();
+        if (!dialog || !dialog->isVisible())
+            return;
+        seen = dialog;
+        QCOMPARE(dialog->maximum(), 1000);
+        QPushButton *cancel = dialog->findChild<QPushButton *>();
+        QVERIFY(cancel);
+        QCOMPARE(cancel->text(), QStringLiteral("Cancel"));
+        cancel->click();
+    });
+    watcher.start(5);
+
+    QVERIFY(!canvas->loadImage(path("slow.png")));
+    watcher.stop();
+    QVERIFY2(seen.isNull() && canvas->fileErrorString().contains("cancelled"),
+             qPrintable(canvas->fileErrorString()));
+    QVERIFY(!canvas->findChild<QProgressDialog *>());
+    QVERIFY(allLayerBytes(*canvas) == before);
+
+    // The next load works as ever, while the cancelled one may still run.
+    QVERIFY(canvas->loadImage(path("picture.png")));
+    QCOMPARE(canvas->currentLayer->size(), QSize(97, 61));
+}
+
+void TestLayerFiles::resizeBeyondBudgetKeepsLayers()
+{
+    QSignalSpy refusals(&canvas->memoryBudget(), &MemoryBudget::refused);
+    const QList<QByteArray> before = allLayerBytes(*canvas);
+
+    sendResize(*canvas, QSize(20000, 20000));
+
+    QVERIFY(allLayerBytes(*canvas) == before);
+    QCOMPARE(refusals.size(), 1);
+    QVERIFY2(refusals.at(0).at(0).toString().contains("limit of 32 MiB"),
+             qPrintable(refusals.at(0).at(0).toString()));
+    QVERIFY(canvas->memoryBudget().bytesInUse() <= canvas->memoryBudget().limit());
+
+    // A stroke still lands where the layers are.
+    mouseStroke(canvas.get(), {QPoint(5, 100), QPoint(60, 100)});
+    QVERIFY(paintedPixels(*canvas->currentLayer, QRect(5, 95, 56, 10)) > 0);
+
+    // Within the budget the layers grow with the window, keeping their pixels.
+    const QImage drawn = canvas->currentLayer->copy();
+    sendResize(*canvas, canvas->layers[0].size() + QSize(30, 20));
+    QCOMPARE(refusals.size(), 1);
+    for (const QImage &layer : std::as_const(canvas->layers))
+        QCOMPARE(layer.size(), canvas->size());
+    QCOMPARE(canvas->currentLayer->copy(drawn.rect()), drawn);
+}
+
+void TestLayerFiles::growthOutOfMemoryKeepsLayers()
+{
+#ifdef NIBORA_UNDER_ASAN
+    QSKIP("AddressSanitizer ends the process on an allocation it cannot make");
+#else
+    canvas->memoryBudget().setLimit(std::numeric_limits<qint64>::max() / 2);
+    QSignalSpy refusals(&canvas->memoryBudget(), &MemoryBudget::refused);
+    const QList<QByteArray> before = allLayerBytes(*canvas);
+
+    sendResize(*canvas, QSize(1 << 22, 1 << 21)); // 32 TiB a layer
+
+    QVERIFY(allLayerBytes(*canvas) == before);
+    QCOMPARE(refusals.size(), 1);
+    QVERIFY2(refusals.at(0).at(0).toString().contains("not enough memory"),
+             qPrintable(refusals.at(0).at(0).toString()));
+#endif
+}
+
+void TestLayerFiles::strokesBeyondSmallerPictureLand()
+{
+    canvas->memoryBudget().setLimit(qint64(64) * 1024 * 1024);
+    sendResize(*canvas, QSize(1280, 1000));
+    QImage picture(300, 200, QImage::Format_RGB32);
+    picture.fill(Qt::yellow);
+    QVERIFY(picture.save(path("small.png")));
+    QVERIFY(canvas->loadImage(path("small.png")));
+    QCOMPARE(canvas->currentLayer->size(), QSize(300, 200));
+
+    canvas->penColor = Qt::blue;
+    mouseStroke(canvas.get(), {QPoint(250, 150), QPoint(400, 300), QPoint(900, 700)});
+
+    QCOMPARE(canvas->currentLayer->size(), QSize(1280, 1000));
+    QVERIFY(paintedPixels(*canvas->currentLayer, QRect(300, 200, 980, 800)) > 2000);
+    QCOMPARE(canvas->currentLayer->pixel(10, 10), qRgb(255, 255, 0));
+    QCOMPARE(qAlpha(canvas->currentLayer->pixel(1000, 100)), 0);
+    for (int i : {0, 1, 3, 4})
+        QCOMPARE(canvas->layers[i].size(), QSize(1280, 1000));
+}
+
+void TestLayerFiles::strokeGrowthBeyondBudgetKeepsLayers()
+{
+    canvas->memoryBudget().setLimit(qint64(64) * 1024 * 1024);
+    sendResize(*canvas, QSize(1280, 1000));
+    QImage picture(300, 200, QImage::Format_RGB32);
+    picture.fill(Qt::yellow);
+    QVERIFY(picture.save(path("small.png")));
+    QVERIFY(canvas->loadImage(path("small.png")));
+    canvas->memoryBudget().setLimit(canvas->memoryBudget().bytesInUse() + 1024 * 1024);
+    QSignalSpy refusals(&canvas->memoryBudget(), &MemoryBudget::refused);
+    const QList<QByteArray> before = allLayerBytes(*canvas);
+
+    mouseStroke(canvas.get(), {QPoint(600, 500), QPoint(900, 700)});
+
+    QVERIFY(allLayerBytes(*canvas) == before);
+    QVERIFY(!refusals.isEmpty());
+    QVERIFY(refusals.at(0).at(0).toString().contains("MiB"));
+}
+
+void TestLayerFiles::unpaintedLoadedPictureKeepsItsSize()
+{
+    sendResize(*canvas, QSize(800, 600));
+    QImage picture(300, 200, QImage::Format_ARGB32);
+    picture.fill(Qt::yellow);
+    QVERIFY(picture.save(path("small.png")));
+    QVERIFY(canvas->loadImage(path("small.png")));
+
+    // Painted inside only, through a window that grows.
+    mouseStroke(canvas.get(), {QPoint(20, 20), QPoint(200, 150)});
+    sendResize(*canvas, QSize(1000, 900));
+
+    QCOMPARE(canvas->currentLayer->size(), QSize(300, 200));
+    QCOMPARE(canvas->layers[0].size(), QSize(1000, 900));
+    QVERIFY(canvas->saveImage(path("small-saved.png")));
+    QCOMPARE(QImage(path("small-saved.png")).size(), QSize(300, 200));
+}
+
+void TestLayerFiles::saveRefusesAllButRegularFiles_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("linkTarget"); // the name is made a link to it, unless empty
+    QTest::addColumn<bool>("pipe");
+
+    QTest::newRow("named pipe") << "pipe.png" << QString() << true;
+    QTest::newRow("link to a device") << "null.png"
+                                      << "/dev/null" << false;
+    QTest::newRow("link to a named pipe") << "tofifo.png"
+                                          << "fifo" << true;
+}
+
+void TestLayerFiles::saveRefusesAllButRegularFiles()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, linkTarget);
+    QFETCH(bool, pipe);
+
+    QTemporaryDir target;
+    QVERIFY(target.isValid());
+    const QString fileName = target.filePath(name);
+    const QString pipeName = linkTarget.isEmpty() ? fileName : target.filePath("fifo");
+    if (pipe)
+        QCOMPARE(mkfifo(QFile::encodeName(pipeName).constData(), 0600), 0);
+    if (!linkTarget.isEmpty())
+        QVERIFY(QFile::link(pipe ? pipeName : linkTarget, fileName));
+    struct stat before = {};
+    QCOMPARE(stat(QFile::encodeName(fileName).constData(), &before), 0);
+
+    QVERIFY(!canvas->saveImage(fileName));
+
+    QVERIFY2(canvas->fileErrorString().contains("not a regular file"),
+             qPrintable(canvas->fileErrorString()));
+    struct stat after = {};
+    QCOMPARE(stat(QFile::encodeName(fileName).constData(), &after), 0);
+    QCOMPARE(after.st_ino, before.st_ino);
+    QCOMPARE(after.st_mode, before.st_mode);
+    QCOMPARE(QFileInfo(fileName).isSymLink(), !linkTarget.isEmpty());
+}
+
+void TestLayerFiles::saveThroughLinkWritesTarget()
+{
+    QTemporaryDir target;
+    QVERIFY(target.isValid());
+    QVERIFY(QDir(target.path()).mkdir("real"));
+    QVERIFY(writeFile(target.filePath("real/picture.png"), "old"));
+    QVERIFY(QFile::link(target.filePath("real/picture.png"), target.filePath("link.png")));
+
+    QVERIFY(canvas->saveImage(target.filePath("link.png")));
+
+    QVERIFY(QFileInfo(target.filePath("link.png")).isSymLink());
+    QCOMPARE(QImage(target.filePath("real/picture.png")).size(), canvas->currentLayer->size());
+}
+
+void TestLayerFiles::saveKeepsPermissions_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::newRow("0640") << 0640;
+    QTest::newRow("0604") << 0604;
+    QTest::newRow("0444, read-only") << 0444; // replaced only where the user may (root)
+}
+
+void TestLayerFiles::saveKeepsPermissions()
+{
+    QFETCH(int, mode);
+    if (!(mode & 0200) && geteuid() != 0)
+        QSKIP("only root may save over a read-only file");
+    QTemporaryDir target;
+    QVERIFY(target.isValid());
+    const QString fileName = target.filePath("kept.png");
+    QVERIFY(writeFile(fileName, "old"));
+    QCOMPARE(chmod(QFile::encodeName(fileName).constData(), mode_t(mode)), 0);
+
+    QVERIFY2(canvas->saveImage(fileName), qPrintable(canvas->fileErrorString()));
+
+    struct stat status = {};
+    QCOMPARE(stat(QFile::encodeName(fileName).constData(), &status), 0);
+    QCOMPARE(int(status.st_mode & 07777), mode);
+    QCOMPARE(QImage(fileName).size(), canvas->currentLayer->size());
+}
+
+// What a save killed between writing its temporary file and renaming it
+// leaves: "name.png.XXXXXX". The next save into the folder removes it, and
+// nothing else.
+void TestLayerFiles::saveRemovesStaleTemporaryFiles()
+{
+    QTemporaryDir target;
+    QVERIFY(target.isValid());
+    const QByteArray png = encodeImage(samplePicture(20, 20), "png");
+    const QByteArray jpeg = encodeImage(samplePicture(20, 20), "jpg");
+    const auto make = [&](const char *name, const QByteArray &content) {
+        QVERIFY(writeFile(target.filePath(name), content));
+    };
+    make("drawing.png.a1B2c3", png);
+    make("photo.jpg.Zz9Yy8", jpeg);
+    make("started.png.q0W9e8", QByteArray());  // killed before writing
+    make("notes.txt.a1B2c3", "notes");         // no picture format
+    make("other.png.QQ11ww", "not a picture"); // not what a save writes
+    make("drawing.png.a1B2", png);             // not six characters
+    make("drawing.png", png);
+    make("held.png.Hh7Hh7", png);
+    QFile held(target.filePath("held.png.Hh7Hh7")); // a save in progress elsewhere
+    QVERIFY(held.open(QIODevice::ReadOnly));
+    QVERIFY(QFile::link(target.filePath("drawing.png"), target.filePath("link.png.Ll5Ll5")));
+
+    QVERIFY(canvas->saveImage(target.filePath("new.png")));
+
+    QStringList left = QDir(target.path()).entryList(QDir::Files | QDir::System | QDir::Hidden);
+    left.sort();
+    QCOMPARE(left,
+             QStringList({"drawing.png", "drawing.png.a1B2", "held.png.Hh7Hh7", "link.png.Ll5Ll5",
+                          "new.png", "notes.txt.a1B2c3", "other.png.QQ11ww"}));
 }
 
 QTEST_MAIN(TestLayerFiles)

@@ -74,7 +74,10 @@ void tst_StrokePixels::sameAsPlainDrawLine()
     QFETCH(int, opacityDivisor);
     QFETCH(int, zoom);
 
+    // The view no larger than the layer: a stroke beyond the layer where the
+    // view shows would grow it.
     TabletCanvas canvas;
+    canvas.resize(LayerSize);
     canvas.layers[1] = noiseLayer(LayerSize, 5);
     canvas.currentLayerIndex = 1;
     canvas.currentLayer = &canvas.layers[1];

@@ -1,0 +1,120 @@
+#include "canvas/layergrowth.h"
+
+#include "canvas/memorybudget.h"
+#include "canvas/tabletcanvas.h"
+
+#include <QCoreApplication>
+#include <QPainter>
+
+namespace {
+
+QString outOfMemory()
+{
+    return QCoreApplication::translate("LayerGrowth",
+                                       "There is not enough memory for layers of that size.");
+}
+
+QColor blankColour(int index)
+{
+    return index == 0 ? QColor(Qt::white) : QColor(Qt::transparent);
+}
+
+} // namespace
+
+qint64 LayerGrowth::pictureBytes(const QList<QSize> &sizes)
+{
+    qint64 total = 0;
+    QSize largest;
+    for (const QSize &size : sizes) {
+        const qint64 bytes = MemoryBudget::imageBytes(size, TabletCanvas::LayerFormat);
+        if (bytes < 0)
+            return -1;
+        total += bytes;
+        largest = largest.expandedTo(size);
+    }
+    return sizes.isEmpty() ? 0
+                           : total + MemoryBudget::imageBytes(largest, TabletCanvas::LayerFormat);
+}
+
+QList<QSize> LayerGrowth::sizesOf(const QList<QImage> &layers)
+{
+    QList<QSize> sizes;
+    for (const QImage &layer : layers)
+        sizes.append(layer.size());
+    return sizes;
+}
+
+bool LayerGrowth::grow(QList<QImage> &layers, const QList<QSize> &sizes, const MemoryBudget &budget,
+                       QString *reason)
+{
+    QList<QSize> grown;
+    for (int i = 0; i < layers.size(); ++i)
+        grown.append(layers.at(i).size().expandedTo(sizes.value(i)));
+    const QList<QSize> current = sizesOf(layers);
+    if (grown == current)
+        return true;
+    // While the grown images are made the old ones still exist: what is
+    // asked for is every grown image, and the stroke mask's growth.
+    if (pictureBytes(grown) < 0)
+        return budget.allows(-1, reason);
+    qint64 extra = 0;
+    QSize largest, largestBefore;
+    for (int i = 0; i < layers.size(); ++i) {
+        if (grown.at(i) != current.at(i))
+            extra += MemoryBudget::imageBytes(grown.at(i), TabletCanvas::LayerFormat);
+        largest = largest.expandedTo(grown.at(i));
+        largestBefore = largestBefore.expandedTo(current.at(i));
+    }
+    extra += qMax<qint64>(
+            0,
+            MemoryBudget::imageBytes(largest, TabletCanvas::LayerFormat)
+                    - MemoryBudget::imageBytes(largestBefore, TabletCanvas::LayerFormat));
+    if (!budget.allows(extra, reason))
+        return false;
+
+    QList<QImage> bigger;
+    for (int i = 0; i < layers.size(); ++i) {
+        const QImage &layer = layers.at(i); // read only: must not detach the list
+        if (grown.at(i) == layer.size()) {
+            bigger.append(QImage());
+            continue;
+        }
+        QImage image(grown.at(i), TabletCanvas::LayerFormat);
+        if (image.isNull()) {
+            if (reason)
+                *reason = outOfMemory();
+            return false; // what was made so far goes with bigger
+        }
+        image.fill(blankColour(i));
+        QPainter painter(&image);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(0, 0, layer);
+        painter.end();
+        bigger.append(std::move(image));
+    }
+    for (int i = 0; i < layers.size(); ++i) {
+        if (!bigger.at(i).isNull())
+            layers[i] = std::move(bigger[i]);
+    }
+    return true;
+}
+
+QList<QImage> LayerGrowth::blankLayers(int count, const QSize &size, const MemoryBudget &budget,
+                                       qint64 bytesFreed, QString *reason)
+{
+    const qint64 needed = pictureBytes(QList<QSize>(count, size));
+    if (!budget.allows(needed < 0 ? -1 : qMax<qint64>(0, needed - bytesFreed), reason))
+        return {};
+    QList<QImage> blank;
+    for (int i = 0; i < count; ++i) {
+        QImage layer(size, TabletCanvas::LayerFormat);
+        if (layer.isNull()) {
+            if (reason)
+                *reason = outOfMemory();
+            return {};
+        }
+        layer.fill(blankColour(i));
+        blank.append(std::move(layer));
+    }
+    return blank;
+}

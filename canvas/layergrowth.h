@@ -1,0 +1,35 @@
+#ifndef LAYERGROWTH_H
+#define LAYERGROWTH_H
+
+#include <QImage>
+#include <QList>
+#include <QSize>
+#include <QString>
+
+class MemoryBudget;
+
+// Growing layers within the memory budget, all of them or none: the grown
+// images are made first, and only once every one exists do they replace the
+// layers. A layer keeps its pixels at the same coordinates; its new area is
+// white for the bottom layer and transparent above.
+class LayerGrowth
+{
+public:
+    // The bytes layers of these sizes hold, with the stroke mask that the
+    // largest of them needs (a display buffer of a layer's size).
+    static qint64 pictureBytes(const QList<QSize> &sizes);
+    static QList<QSize> sizesOf(const QList<QImage> &layers);
+
+    // Grows each layer to cover its entry in sizes. False when the budget
+    // refuses it or memory runs out, with the reason in *reason: then every
+    // layer is exactly as it was.
+    static bool grow(QList<QImage> &layers, const QList<QSize> &sizes, const MemoryBudget &budget,
+                     QString *reason);
+
+    // Blank layers of one size, or none (an empty list) when the budget or
+    // the memory does not allow them, with the reason in *reason.
+    static QList<QImage> blankLayers(int count, const QSize &size, const MemoryBudget &budget,
+                                     qint64 bytesFreed, QString *reason);
+};
+
+#endif // LAYERGROWTH_H

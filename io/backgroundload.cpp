@@ -1,0 +1,102 @@
+#include "io/backgroundload.h"
+
+#include "io/imagesourcefile.h"
+#include "io/layerimagefile.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QProgressDialog>
+#include <QThread>
+#include <QTimer>
+#include <QWidget>
+
+#include <memory>
+
+namespace {
+
+// What the worker and the GUI thread share; kept alive by both.
+struct LoadJob
+{
+    QAtomicInt stop;
+    QAtomicInt progress; // 0..1000
+    QImage image;
+    QString error;
+    bool finished = false; // read and written on the GUI thread only
+};
+
+} // namespace
+
+BackgroundLoad::BackgroundLoad(QWidget *widget) : QObject(widget), widget(widget) { }
+
+BackgroundLoad::~BackgroundLoad()
+{
+    for (QThread *worker : findChildren<QThread *>(QString(), Qt::FindDirectChildrenOnly))
+        worker->wait();
+}
+
+QImage BackgroundLoad::run(const QString &fileName, QImage::Format format,
+                           const MemoryBudget::Snapshot &budget, QString *error)
+{
+    const auto job = std::make_shared<LoadJob>();
+    QThread *worker = QThread::create([job, fileName, format, budget] {
+        ImageSourceFile file(fileName);
+        file.shareProgress(&job->stop, &job->progress);
+        job->image = LayerImageFile::read(file, format, budget, &job->error);
+    });
+    worker->setParent(this);
+    connect(worker, &QThread::finished, this, [job, worker] {
+        job->finished = true;
+        worker->deleteLater();
+    });
+    bool cancelled = false;
+    worker->start();
+
+    // The dialog is made only when it is needed, and goes with this call.
+    std::unique_ptr<QProgressDialog> dialog;
+    QTimer progressTimer;
+    progressTimer.setSingleShot(true);
+    progressTimer.setInterval(progressDelayMs);
+    connect(&progressTimer, &QTimer::timeout, this, [&] {
+        dialog = std::make_unique<QProgressDialog>(
+                tr("Opening %1...").arg(QFileInfo(fileName).fileName()), tr("Cancel"), 0, 1000,
+                widget);
+        dialog->setWindowTitle(tr("Opening Picture"));
+        dialog->setWindowModality(Qt::WindowModal);
+        dialog->setAutoClose(false);
+        dialog->setAutoReset(false);
+        dialog->setMinimumDuration(0);
+        connect(dialog.get(), &QProgressDialog::canceled, this, [&] { cancelled = true; });
+        dialog->show();
+        // From now on it shows how far the decoder has read.
+        progressTimer.setSingleShot(false);
+        progressTimer.setInterval(100);
+        progressTimer.disconnect(this);
+        connect(&progressTimer, &QTimer::timeout, this, [&] {
+            if (dialog->value() != job->progress.loadRelaxed())
+                dialog->setValue(job->progress.loadRelaxed());
+        });
+        progressTimer.start();
+    });
+    progressTimer.start();
+
+    // Until the dialog shows, input waits for the load to end; once it shows,
+    // its modality keeps input away from the window, and its Cancel works.
+    while (!job->finished && !cancelled) {
+        QCoreApplication::processEvents(
+                dialog ? QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents
+                       : QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
+    }
+    progressTimer.stop();
+    dialog.reset();
+
+    if (!job->finished) {
+        job->stop.storeRelaxed(1); // its decoder stops at its next read
+        if (error)
+            *error = tr("The loading was cancelled.");
+        return {};
+    }
+    if (job->image.isNull() && error)
+        *error = job->error;
+    return std::move(job->image);
+}
