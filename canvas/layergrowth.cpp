@@ -24,16 +24,15 @@ QColor blankColour(int index)
 qint64 LayerGrowth::pictureBytes(const QList<QSize> &sizes)
 {
     qint64 total = 0;
-    QSize largest;
+    qint64 largest = 0;
     for (const QSize &size : sizes) {
         const qint64 bytes = MemoryBudget::imageBytes(size, TabletCanvas::LayerFormat);
         if (bytes < 0)
             return -1;
         total += bytes;
-        largest = largest.expandedTo(size);
+        largest = qMax(largest, bytes);
     }
-    return sizes.isEmpty() ? 0
-                           : total + MemoryBudget::imageBytes(largest, TabletCanvas::LayerFormat);
+    return total + largest;
 }
 
 QList<QSize> LayerGrowth::sizesOf(const QList<QImage> &layers)
@@ -58,17 +57,16 @@ bool LayerGrowth::grow(QList<QImage> &layers, const QList<QSize> &sizes, const M
     if (pictureBytes(grown) < 0)
         return budget.allows(-1, reason);
     qint64 extra = 0;
-    QSize largest, largestBefore;
+    qint64 largest = 0, largestBefore = 0;
     for (int i = 0; i < layers.size(); ++i) {
+        const qint64 bytes = MemoryBudget::imageBytes(grown.at(i), TabletCanvas::LayerFormat);
         if (grown.at(i) != current.at(i))
-            extra += MemoryBudget::imageBytes(grown.at(i), TabletCanvas::LayerFormat);
-        largest = largest.expandedTo(grown.at(i));
-        largestBefore = largestBefore.expandedTo(current.at(i));
+            extra += bytes;
+        largest = qMax(largest, bytes);
+        largestBefore = qMax(largestBefore,
+                             MemoryBudget::imageBytes(current.at(i), TabletCanvas::LayerFormat));
     }
-    extra += qMax<qint64>(
-            0,
-            MemoryBudget::imageBytes(largest, TabletCanvas::LayerFormat)
-                    - MemoryBudget::imageBytes(largestBefore, TabletCanvas::LayerFormat));
+    extra += largest - largestBefore;
     if (!budget.allows(extra, reason))
         return false;
 

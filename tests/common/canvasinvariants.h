@@ -1,14 +1,17 @@
 #ifndef CANVASINVARIANTS_H
 #define CANVASINVARIANTS_H
 
+#include "canvas/layergrowth.h"
+#include "canvas/memorybudget.h"
 #include "canvas/tabletcanvas.h"
 
 #include <QString>
 
 // What must hold for the canvas after any user action: five layers, the
-// current layer being the indexed entry, every layer covering the canvas and
-// in the layer format, an opacity for every layer. Returns what is broken, or
-// an empty string.
+// current layer being the indexed entry, every layer in the layer format and
+// covering the canvas (unless the memory budget has no room for that), the
+// picture within its budget, an opacity for every layer. Returns what is
+// broken, or an empty string.
 inline QString brokenCanvasInvariant(const TabletCanvas &canvas)
 {
     if (canvas.layers.size() != TabletCanvas::LayerCount)
@@ -19,9 +22,23 @@ inline QString brokenCanvasInvariant(const TabletCanvas &canvas)
         return QStringLiteral("currentLayer is not layers[%1]").arg(canvas.currentLayerIndex);
     if (canvas.layerOpacity.size() < TabletCanvas::LayerCount)
         return QStringLiteral("%1 opacities").arg(canvas.layerOpacity.size());
+    const MemoryBudget &budget = canvas.memoryBudget();
+    if (budget.bytesInUse() > budget.limit())
+        return QStringLiteral("%1 bytes in use, beyond the budget of %2")
+                .arg(budget.bytesInUse())
+                .arg(budget.limit());
+    QList<QSize> covering;
+    for (const QImage &layer : canvas.layers)
+        covering.append(layer.size().expandedTo(canvas.size()));
+    const qint64 coveringBytes = LayerGrowth::pictureBytes(covering);
+    const bool roomToCover = coveringBytes >= 0
+            && coveringBytes - LayerGrowth::pictureBytes(LayerGrowth::sizesOf(canvas.layers))
+                    <= budget.limit() - budget.bytesInUse();
     for (int i = 0; i < TabletCanvas::LayerCount; ++i) {
         const QImage &layer = canvas.layers[i];
-        if (layer.width() < canvas.width() || layer.height() < canvas.height())
+        if (layer.isNull())
+            return QStringLiteral("layer %1 is null").arg(i);
+        if (roomToCover && (layer.width() < canvas.width() || layer.height() < canvas.height()))
             return QStringLiteral("layer %1 is %2x%3 on a %4x%5 canvas")
                     .arg(i)
                     .arg(layer.width())

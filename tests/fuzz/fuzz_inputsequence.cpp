@@ -8,6 +8,7 @@
 // still have five layers covering it, the current one being the indexed entry.
 
 #include "app/tabletapplication.h"
+#include "canvas/memorybudget.h"
 #include "canvas/tabletcanvas.h"
 #include "canvasinvariants.h"
 #include "ui/mainwindow.h"
@@ -89,8 +90,17 @@ qreal coordinate(InputBytes &in, int extent)
         return in.word() - 32768; // near, either side
     case 1:
         return (in.word() - 32768) * 31.0; // about a million either way
-    case 2:
-        return in.byte() % 2 ? 1e9 : -1e9;
+    case 2: {                              // beyond any screen, beyond int, or no number at all
+        static const qreal extremes[] = {1e9,
+                                         -1e9,
+                                         2147483648.0,
+                                         -2147483649.0,
+                                         1e10,
+                                         std::numeric_limits<qreal>::infinity(),
+                                         -std::numeric_limits<qreal>::infinity(),
+                                         std::numeric_limits<qreal>::quiet_NaN()};
+        return extremes[in.below(8)];
+    }
     case 3:
         return in.word() / 64.0; // fractional
     default:
@@ -233,6 +243,8 @@ QList<QAction *> menuActions()
 void buildWindow()
 {
     canvas = new TabletCanvas; // owned by the main window from the next line on
+    // Within libFuzzer's memory limit, sanitizer overhead included.
+    canvas->memoryBudget().setLimit(qint64(384) * 1024 * 1024);
     application->canvas = canvas;
     window = new MainWindow(canvas);
     window->showMaximized();
@@ -329,6 +341,9 @@ void runAction(InputBytes &in)
         if (in.byte() % 2) {
             trace("resize window", QPointF(width, height));
             window->resize(width, height);
+        } else if (in.below(8) == 0) { // far beyond the memory budget
+            trace("resize canvas huge", QPointF(width * 11, height * 17));
+            canvas->resize(width * 11, height * 17);
         } else {
             trace("resize canvas", QPointF(width, height));
             canvas->resize(width, height);

@@ -1,8 +1,9 @@
 // libFuzzer target: any bytes, as a file, loaded into the current layer, then
 // shown and saved. A failed load must leave every layer byte-identical; a
-// successful one must give a layer in the layer format, within the reader's
-// allocation limit, that takes a stroke and saves.
+// successful one must give a layer in the layer format, within the picture's
+// memory budget, that takes a stroke and saves.
 
+#include "canvas/memorybudget.h"
 #include "canvas/tabletcanvas.h"
 #include "canvasinvariants.h"
 #include "filebytes.h"
@@ -47,6 +48,8 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
         fail("no temporary directory");
     canvas = new TabletCanvas;
     canvas->resize(96, 64);
+    // Within libFuzzer's memory limit, sanitizer overhead included.
+    canvas->memoryBudget().setLimit(qint64(384) * 1024 * 1024);
     return 0;
 }
 
@@ -96,9 +99,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QImage &layer = *canvas->currentLayer;
     if (layer.isNull() || layer.format() != TabletCanvas::LayerFormat)
         fail("the loaded layer is not in the layer format");
-    const qint64 limit = qint64(QImageReader::allocationLimit()) * 1024 * 1024;
-    if (limit > 0 && layer.sizeInBytes() > limit)
-        fail("the loaded layer exceeds the allocation limit");
+    const MemoryBudget &budget = canvas->memoryBudget();
+    if (budget.bytesInUse() > budget.limit())
+        fail("the loaded layer takes the picture beyond its memory budget");
 
     // It takes a stroke...
     {

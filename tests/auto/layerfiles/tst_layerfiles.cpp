@@ -162,6 +162,7 @@ private slots:
     void strokesBeyondSmallerPictureLand();
     void strokeGrowthBeyondBudgetKeepsLayers();
     void unpaintedLoadedPictureKeepsItsSize();
+    void tallPictureGrowsOnlyWithinBudget();
     void saveRefusesAllButRegularFiles_data();
     void saveRefusesAllButRegularFiles();
     void saveThroughLinkWritesTarget();
@@ -892,6 +893,45 @@ void TestLayerFiles::saveRemovesStaleTemporaryFiles()
     QCOMPARE(left,
              QStringList({"drawing.png", "drawing.png.a1B2", "held.png.Hh7Hh7", "link.png.Ll5Ll5",
                           "new.png", "notes.txt.a1B2c3", "other.png.QQ11ww"}));
+}
+
+// A 1.1 KB BMP of 16 x 2031632 pixels (its run-length data ends at once):
+// painting beyond its 16 columns would take its layer to 10 GB.
+void TestLayerFiles::tallPictureGrowsOnlyWithinBudget()
+{
+    QByteArray bmp = "BM" + QByteArray(12, '\0');
+    QByteArray header(40, '\0');
+    qToLittleEndian<quint32>(40, header.data());
+    qToLittleEndian<qint32>(16, header.data() + 4);
+    qToLittleEndian<qint32>(2031632, header.data() + 8);
+    qToLittleEndian<quint16>(1, header.data() + 12);
+    qToLittleEndian<quint16>(8, header.data() + 14);
+    qToLittleEndian<quint32>(1, header.data() + 16); // run-length encoded, 8 bits
+    qToLittleEndian<quint32>(2, header.data() + 20);
+    qToLittleEndian<quint32>(256, header.data() + 32);
+    bmp += header;
+    for (int i = 0; i < 256; ++i)
+        bmp += QByteArray(3, char(i)) + '\0';
+    qToLittleEndian<quint32>(quint32(bmp.size()), bmp.data() + 10);
+    bmp += QByteArray("\0\1", 2); // end of the bitmap
+    qToLittleEndian<quint32>(quint32(bmp.size()), bmp.data() + 2);
+    writeFile(path("tall.bmp"), bmp);
+    canvas->memoryBudget().setLimit(qint64(512) * 1024 * 1024);
+    QSignalSpy refusals(&canvas->memoryBudget(), &MemoryBudget::refused);
+
+    QVERIFY2(canvas->loadImage(path("tall.bmp")), qPrintable(canvas->fileErrorString()));
+    QCOMPARE(canvas->currentLayer->size(), QSize(16, 2031632));
+    sendResize(*canvas, QSize(1280, 1000));
+    QCOMPARE(canvas->currentLayer->size(), QSize(16, 2031632));
+    QCOMPARE(canvas->layers[0].size(), QSize(1280, 1000));
+    QVERIFY(refusals.isEmpty());
+
+    const QByteArray before = layerBytes(*canvas->currentLayer);
+    drag(*canvas, {QPoint(100, 100), QPoint(600, 100)});
+    QVERIFY(layerBytes(*canvas->currentLayer) == before);
+    QVERIFY(!refusals.isEmpty());
+    QVERIFY(refusals.at(0).at(0).toString().contains("limit of 512 MiB"));
+    QVERIFY(canvas->memoryBudget().bytesInUse() <= canvas->memoryBudget().limit());
 }
 
 QTEST_MAIN(TestLayerFiles)
