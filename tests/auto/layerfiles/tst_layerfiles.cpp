@@ -927,7 +927,7 @@ void TestLayerFiles::tallPictureGrowsOnlyWithinBudget()
     QVERIFY(refusals.isEmpty());
 
     const QByteArray before = layerBytes(*canvas->currentLayer);
-    drag(*canvas, {QPoint(100, 100), QPoint(600, 100)});
+    mouseStroke(canvas.get(), {QPoint(100, 100), QPoint(600, 100)});
     QVERIFY(layerBytes(*canvas->currentLayer) == before);
     QVERIFY(!refusals.isEmpty());
     QVERIFY(refusals.at(0).at(0).toString().contains("limit of 512 MiB"));

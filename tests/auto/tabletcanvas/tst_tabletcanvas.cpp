@@ -436,10 +436,11 @@ void TestTabletCanvas::resizeAfterSmallerPicture_data()
     QTest::newRow("layer 3, canvas smaller") << 3 << QSize(100, 70) << QRgb(0);
 }
 
-// A picture smaller than the canvas, loaded into a layer, keeps its pixels at
-// the layer's top left when the canvas is resized, larger or smaller; the
-// layer then covers the canvas again, white or transparent beyond the picture
-// as a new layer would be, and takes strokes there.
+// A picture smaller than the canvas, loaded into a layer, keeps its size when
+// the canvas is resized, larger or smaller, while the other layers follow the
+// canvas. A stroke beyond the picture grows its layer to cover the canvas,
+// white or transparent beyond the picture as a new layer would be, with the
+// picture's pixels at its top left, and lands there.
 void TestTabletCanvas::resizeAfterSmallerPicture()
 {
     QFETCH(int, layer);
@@ -462,17 +463,23 @@ void TestTabletCanvas::resizeAfterSmallerPicture()
     QVERIFY(canvas->loadImage(file));
 
     canvas->resize(resized);
-    QCOMPARE(brokenCanvasInvariant(*canvas), QString());
-    const QImage &grown = canvas->layers[layer];
-    const QString moved = firstDifference(grown.copy(picture.rect()), picture);
-    QVERIFY2(moved.isEmpty(), qPrintable(moved));
-    const QPoint corner(resized.width() - 1, resized.height() - 1);
-    for (const QPoint &beyond : {QPoint(32, 0), QPoint(0, 32), QPoint(50, 40), corner})
-        QCOMPARE(grown.pixel(beyond), added);
+    QCOMPARE(canvas->layers[layer].size(), picture.size());
+    for (int i = 0; i < TabletCanvas::LayerCount; ++i) {
+        if (i != layer)
+            QVERIFY(QRect(QPoint(0, 0), canvas->layers[i].size()).contains(canvas->rect()));
+    }
 
     canvas->penColor = Qt::black;
+    const QPoint corner(resized.width() - 1, resized.height() - 1);
     mouseStroke(canvas, {corner - QPoint(40, 10), corner - QPoint(5, 10)});
-    QCOMPARE(canvas->layers[layer].pixel(corner - QPoint(20, 10)), qRgb(0, 0, 0));
+    QCOMPARE(brokenCanvasInvariant(*canvas), QString());
+    const QImage &grown = canvas->layers[layer];
+    QCOMPARE(grown.pixel(corner - QPoint(20, 10)), qRgb(0, 0, 0));
+    const QString moved = firstDifference(grown.copy(picture.rect()), picture);
+    QVERIFY2(moved.isEmpty(), qPrintable(moved));
+    for (const QPoint &beyond :
+         {QPoint(32, 0), QPoint(0, 32), QPoint(50, 40), QPoint(corner.x(), 0)})
+        QCOMPARE(grown.pixel(beyond), added);
 }
 
 QTEST_MAIN(TestTabletCanvas)
