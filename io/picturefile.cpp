@@ -39,7 +39,10 @@ bool PictureFile::read(const QString &fileName, LayeredPicture *picture, QString
         *notices = reader.notices();
         return true;
     }
-    const QImage image = LayerImageFile::read(fileName, LayeredPicture::Format, error);
+    // Without a canvas (a conversion on the command line) the budget is the
+    // default one, with nothing else in use.
+    const QImage image = LayerImageFile::read(fileName, LayeredPicture::Format,
+                                              {MemoryBudget::defaultLimit(), 0}, error);
     if (image.isNull())
         return false;
     LayeredPicture single;
