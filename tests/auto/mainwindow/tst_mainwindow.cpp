@@ -1,7 +1,10 @@
 #include "canvas/tabletcanvas.h"
+#include "canvasspy.h"
+#include "pointerinput.h"
 #include "ui/mainwindow.h"
 
 #include <QPointer>
+#include <QPointingDevice>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTest>
@@ -16,7 +19,8 @@ class TestMainWindow : public QObject
 private slots:
     void init();
     void cleanup();
-    void canvasStartValues();
+    void canvasStartValuesDraw_data();
+    void canvasStartValuesDraw();
     void frame();
     void canvasFillsWindow();
     void restoresToNormalWindow();
@@ -38,28 +42,53 @@ void TestMainWindow::cleanup()
     window.reset();
 }
 
-// The window's start values override the canvas's own defaults; the others
-// stay as the canvas set them.
-void TestMainWindow::canvasStartValues()
+void TestMainWindow::canvasStartValuesDraw_data()
 {
-    QCOMPARE(window->canvas, canvas.data());
-    QCOMPARE(canvas->penColor, QColor(Qt::black));
-    QCOMPARE(canvas->saturationSource, 3);
-    QCOMPARE(canvas->widthSource, 0);
-    QCOMPARE(canvas->alphaSource, 0);
-    QCOMPARE(canvas->minOpacity, 0);
-    QCOMPARE(canvas->minWidth, 0);
-    QCOMPARE(canvas->opacityDivisor, 1);
-    QCOMPARE(canvas->widthDivisor, 100);
+    QTest::addColumn<qreal>("pressure"); // negative for the mouse
+    QTest::addColumn<qreal>("ink");      // width times alpha (0..1) across the stroke
 
-    QCOMPARE(canvas->compositionMode, 0);
-    QCOMPARE(canvas->currentLayerIndex, 0);
-    QCOMPARE(canvas->currentLayer, &canvas->layers[0]);
-    QCOMPARE(canvas->zoomFactor, 1);
-    QCOMPARE(canvas->panOffset, QPoint(0, 0));
-    QCOMPARE(canvas->panMode, false);
-    QCOMPARE(canvas->deviceKind, 2);
-    QCOMPARE(canvas->layerOpacity, QList<qint32>(5, 255));
+    // The width is pressure / 100, the alpha the pressure, both 0..255.
+    QTest::newRow("mouse") << -1.0 << 2.55;
+    QTest::newRow("stylus, full pressure") << 1.0 << 2.55;
+    QTest::newRow("stylus, half pressure") << 0.5 << 1.28 * 128 / 255;
+}
+
+// The window's start values override the canvas's own defaults: a stroke right
+// after start is black, as wide as pressure / 100 and as opaque as the
+// pressure, drawn with the pencil into the bottom layer, a layer pixel per
+// view pixel, without a notice.
+void TestMainWindow::canvasStartValuesDraw()
+{
+    QFETCH(qreal, pressure);
+    QFETCH(qreal, ink);
+
+    QCOMPARE(window->canvas, canvas.data());
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    const QList<QImage> blank = canvas->layers;
+    CanvasSpy spy(canvas);
+    const QList<QPoint> points{QPoint(50, 100), QPoint(250, 100)};
+    const QPointingDevice stylus(
+            "test stylus", 1, QInputDevice::DeviceType::Stylus, QPointingDevice::PointerType::Pen,
+            QInputDevice::Capability::Position | QInputDevice::Capability::Pressure, 1, 2);
+    if (pressure < 0)
+        mouseStroke(canvas, points);
+    else
+        tabletStroke(canvas, &stylus, points, pressure);
+
+    // Black over white: each pixel's loss of brightness is the ink there.
+    const QImage &bottom = canvas->layers[0];
+    qreal sum = 0;
+    for (int y = 0; y < bottom.height(); ++y) {
+        const QRgb pixel = bottom.pixel(150, y);
+        QCOMPARE(qGreen(pixel), qRed(pixel));
+        QCOMPARE(qBlue(pixel), qRed(pixel));
+        sum += (255 - qRed(pixel)) / 255.0;
+    }
+    QVERIFY2(qAbs(sum - ink) < 0.01, qPrintable(QString::number(sum, 'g', 8)));
+    for (int i = 1; i < TabletCanvas::LayerCount; ++i)
+        QCOMPARE(canvas->layers[i], blank[i]);
+    QCOMPARE(canvas->grab().toImage().pixel(150, 100), bottom.pixel(150, 100));
+    QVERIFY(spy.tips.isEmpty());
 }
 
 void TestMainWindow::frame()
