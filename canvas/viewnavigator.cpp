@@ -60,11 +60,12 @@ QSize ViewNavigator::deviceViewSize() const
 }
 
 // The picture is as large as its largest layer: a loaded one can be larger
-// than the others.
+// than the others. Read only: writing access would detach a shared list and
+// leave currentLayer pointing into the other copy.
 QSize ViewNavigator::pictureSize() const
 {
     QSize size;
-    for (const QImage &layer : canvas->layers)
+    for (const QImage &layer : std::as_const(canvas->layers))
         size = size.expandedTo(layer.size());
     return size;
 }
