@@ -20,6 +20,7 @@ PressureCurveDialog::PressureCurveDialog(const PressureCurve &initial, QWidget *
 
     softnessSlider = new QSlider(Qt::Horizontal, this);
     softnessSlider->setRange(PressureCurve::MinSoftness, PressureCurve::MaxSoftness);
+    softnessSlider->setMinimumWidth(120);
     softnessSlider->setToolTip(tr("Right: a light touch gives more. Left: pressing harder is "
                                   "needed. Middle: as the pen reports it."));
     minimumBox = new QSpinBox(this);

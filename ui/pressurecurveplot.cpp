@@ -5,7 +5,7 @@
 
 PressureCurvePlot::PressureCurvePlot(QWidget *parent) : QWidget(parent)
 {
-    setMinimumSize(160, 160);
+    setMinimumSize(200, 200);
 }
 
 void PressureCurvePlot::setCurve(const PressureCurve &newCurve)
