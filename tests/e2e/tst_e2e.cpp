@@ -96,6 +96,7 @@ const QPoint S1From(60, 60), S1To(600, 380);    // layer 1, thin black, seen at 
 const QPoint S2From(150, 450), S2To(600, 250);  // layer 2, thin black, crosses S1
 const QPoint S3From(900, 150), S3To(900, 600);  // layer 3, wide and translucent
 const QPoint S4From(950, 680), S4To(1100, 680); // layer 3, drawn after panning
+const QPoint S5From(300, 600), S5To(500, 650);  // layer 1, drawn after saving
 
 // A thin stroke: 255 (the mouse's pressure) / 100 pixels wide, alpha 255.
 constexpr double ThinHalfWidth = 1.3;
@@ -212,6 +213,7 @@ private slots:
     void panDragMovesView();
     void eraserClearsStroke();
     void menusOpenAndCloseWithKeyboard();
+    void openRasterSavedAndOpenedAgain();
     void restoredWindowKeepsWholePanel();
     void exitFromFileMenuEndsWithZero();
     void scaleTwoShowsPanelAndSharpStroke();
@@ -244,6 +246,7 @@ private:
         QRect geometry;
     };
     QList<Popup> popups();
+    QString answerFileDialog(const QString &title, const QString &typed);
 
     QRect canvasArea() const;
     QList<QRect> excludedAreas() const;
@@ -497,6 +500,56 @@ QList<EndToEndTest::Popup> EndToEndTest::popups()
                             number("Width"), number("Height"))});
     }
     return found;
+}
+
+// Waits for the program's file dialog of this title, types a name into its
+// name field (none: keeps the proposed one), presses Return and waits for the
+// dialog to close.
+QString EndToEndTest::answerFileDialog(const QString &title, const QString &typed)
+{
+    QString dialog;
+    const QString found = waitFor(
+            [&] {
+                const Run search
+                        = run(QStringLiteral("xdotool"),
+                              {QStringLiteral("search"), QStringLiteral("--all"),
+                               QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                               QString::number(m_program.processId()), QStringLiteral("--name"),
+                               QStringLiteral("^%1$").arg(title)});
+                dialog = QString::fromLatin1(search.out.split('\n').value(0).trimmed());
+                return !dialog.isEmpty();
+            },
+            SettleTimeoutMs, QStringLiteral("the dialog \"%1\"").arg(title));
+    if (!found.isEmpty())
+        return found;
+    // The window manager gives the new dialog the focus.
+    Run typing;
+    if (!typed.isEmpty()) {
+        // The name field has the focus, its text selected: typing replaces it.
+        typing = run(QStringLiteral("xdotool"),
+                     {QStringLiteral("key"), QStringLiteral("ctrl+a"), QStringLiteral("type"),
+                      QStringLiteral("--delay"), QStringLiteral("20"), typed});
+        if (!typing.ok)
+            return typing.error;
+    }
+    // The first Return may only close the name's completion list.
+    const auto gone = [&] {
+        const Run search = run(QStringLiteral("xdotool"),
+                               {QStringLiteral("search"), QStringLiteral("--all"),
+                                QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                                QString::number(m_program.processId()), QStringLiteral("--name"),
+                                QStringLiteral("^%1$").arg(title)});
+        return search.out.trimmed().isEmpty();
+    };
+    for (int attempt = 0; attempt < 3 && !gone(); ++attempt) {
+        const Run pressed
+                = run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
+        if (!pressed.ok)
+            return pressed.error;
+        waitFor(gone, 2000, QString());
+    }
+    return gone() ? QString()
+                  : QStringLiteral("the dialog \"%1\" did not close on Return").arg(title);
 }
 
 // The canvas in window coordinates: the window below the menu bar.
@@ -1126,6 +1179,48 @@ void EndToEndTest::menusOpenAndCloseWithKeyboard()
     CHECK(compareMapped(
             after, before, [](const QPoint &q) { return q; },
             QStringLiteral("after the menus closed")));
+}
+
+void EndToEndTest::openRasterSavedAndOpenedAgain()
+{
+    // Save (Ctrl+S) asks the first time, proposing untitled.ora in the
+    // program's folder; Return takes it.
+    QImage saved;
+    CHECK(park(&saved));
+    const QString file = m_home->filePath(QStringLiteral("untitled.ora"));
+    QFile::remove(file);
+    const Run save
+            = run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+s")});
+    QVERIFY2(save.ok, qPrintable(save.error));
+    CHECK(answerFileDialog(QStringLiteral("Save Picture"), QString()));
+    CHECK(waitFor([&] { return QFileInfo(file).size() > 0; }, SettleTimeoutMs,
+                  QStringLiteral("untitled.ora to be written")));
+    QFile written(file);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    const QByteArray start = written.read(54);
+    QCOMPARE(start.left(4), QByteArray("PK\x03\x04"));
+    QCOMPARE(start.mid(30), QByteArray("mimetypeimage/openraster"));
+
+    // The picture changes: a stroke on layer 1, layer 3 hidden.
+    CHECK(clickAndPark("L1", 0, nullptr));
+    CHECK(drag(S5From, S5To));
+    QImage changed;
+    CHECK(clickAndPark("V", 2, &changed));
+    QVERIFY2(!compareMapped(
+                      changed, saved, [](const QPoint &q) { return q; }, QString())
+                      .isEmpty(),
+             "the picture did not change after saving");
+
+    // Opened again (Ctrl+O), it is the picture as saved.
+    const Run open
+            = run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+o")});
+    QVERIFY2(open.ok, qPrintable(open.error));
+    CHECK(answerFileDialog(QStringLiteral("Open Picture"), QStringLiteral("untitled.ora")));
+    QImage reopened;
+    CHECK(park(&reopened));
+    CHECK(compareMapped(
+            reopened, saved, [](const QPoint &q) { return q; },
+            QStringLiteral("after opening the saved picture")));
 }
 
 // Restored from maximized (a double-click on the title bar), the window is a
