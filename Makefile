@@ -2,15 +2,17 @@
 # every test; both install missing Debian packages first. `make
 # test-sanitize` runs the tests again under AddressSanitizer and
 # UndefinedBehaviorSanitizer, `make fuzz` runs each fuzz target for
-# FUZZ_SECONDS seconds (clang, libFuzzer).
+# FUZZ_SECONDS seconds (clang, libFuzzer). `make install` installs into
+# PREFIX (DESTDIR honoured), `make package` builds a Debian package in BUILD.
 MAKEFLAGS += --no-print-directory
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 SANITIZE_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
+PREFIX ?= /usr/local
 
-.PHONY: all deps configure build run test test-sanitize fuzz format clean
+.PHONY: all deps configure build run test test-sanitize fuzz install package format clean
 
 all: build
 
@@ -42,7 +44,14 @@ fuzz: deps
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target nibora_fuzzers
 	cd $(FUZZ_BUILD) && ctest -V -L fuzz -j 2
 
-format:
+# A PREFIX given as ~/... is expanded here too, for shells that leave it.
+install: build
+	@prefix='$(PREFIX)'; case "$$prefix" in "~"/*) prefix="$$HOME/$${prefix#"~/"}";; esac; \
+		DESTDIR='$(DESTDIR)' cmake --install $(BUILD) --prefix "$$prefix"
+
+package: build
+	cd $(BUILD) && cpack -G DEB
+
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
 clean:

@@ -1,14 +1,12 @@
 #include "app/commandline.h"
+#include "app/messagefilter.h"
 #include "app/tabletapplication.h"
 #include "canvas/tabletcanvas.h"
 #include "ui/mainwindow.h"
 
-// The program prints and logs nothing, so the toolkit's diagnostics are dropped.
-static void discardMessage(QtMsgType, const QMessageLogContext &, const QString &) { }
-
 int main(int argc, char **argv)
 {
-    qInstallMessageHandler(discardMessage);
+    MessageFilter::install();
     // Without a window to show, nothing needs a display.
     if (CommandLine::showsNoWindow(argc, argv))
         qputenv("QT_QPA_PLATFORM", "offscreen");

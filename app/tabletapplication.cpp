@@ -2,9 +2,23 @@
 
 #include "canvas/tabletcanvas.h"
 
+#include <QIcon>
 #include <QTabletEvent>
 
-TabletApplication::TabletApplication(int &argc, char **argv) : QApplication(argc, argv) { }
+TabletApplication::TabletApplication(int &argc, char **argv) : QApplication(argc, argv)
+{
+    setApplicationName(QStringLiteral("Nibora"));
+    setOrganizationDomain(QStringLiteral("nibora.github.io"));
+    setApplicationVersion(QStringLiteral(NIBORA_VERSION));
+    // The installed desktop entry's name: Wayland compositors take the
+    // window's icon and task bar entry from it.
+    setDesktopFileName(QStringLiteral("io.github.nibora.Nibora"));
+    QIcon icon;
+    for (const char *size : {"48", "256"})
+        icon.addFile(
+                QStringLiteral(":/icons/%1/io.github.nibora.Nibora.png").arg(QLatin1String(size)));
+    setWindowIcon(icon);
+}
 
 // Qt 6 reports a device type and a pointer type where the canvas expects one
 // device kind: 0 none, 1 puck, 2 stylus, 3 airbrush, 5 eraser (the stylus's

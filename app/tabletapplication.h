@@ -6,8 +6,9 @@
 class QTabletEvent;
 class TabletCanvas;
 
-// The application object; it tells the canvas which kind of tablet device
-// came into or left proximity.
+// The application object: the program's name, version, desktop entry and
+// window icon; it tells the canvas which kind of tablet device came into or
+// left proximity.
 class TabletApplication : public QApplication
 {
     Q_OBJECT

@@ -804,6 +804,17 @@ void EndToEndTest::windowOpensMaximized()
     QVERIFY2(name.ok, qPrintable(name.error));
     QCOMPARE(name.out.trimmed(), QByteArray("_NET_WM_NAME(UTF8_STRING) = \"Nibora\""));
 
+    // Its class matches the desktop entry's StartupWMClass, and it carries the
+    // window icon for the task bar.
+    const Run identity = run(QStringLiteral("xprop"),
+                             {QStringLiteral("-id"), m_window, QStringLiteral("WM_CLASS"),
+                              QStringLiteral("_NET_WM_ICON")});
+    QVERIFY2(identity.ok, qPrintable(identity.error));
+    QVERIFY2(identity.out.contains("WM_CLASS(STRING) = \"nibora\", \"Nibora\""),
+             identity.out.constData());
+    QVERIFY2(identity.out.contains("_NET_WM_ICON(CARDINAL) = \tIcon ("),
+             identity.out.left(200).constData());
+
     // Maximized: the window manager knows it so, and the window fills the
     // screen but for the frame the window manager draws around it.
     QString state;
@@ -1296,8 +1307,9 @@ void EndToEndTest::exitFromFileMenuEndsWithZero()
     QVERIFY2(m_program.waitForFinished(SettleTimeoutMs), "the program did not end after E&xit");
     QCOMPARE(m_program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(m_program.exitCode(), 0);
-    // The program prints nothing.
+    // The program prints nothing, not even on its error output.
     QCOMPARE(m_program.readAllStandardOutput(), QByteArray());
+    QCOMPARE(m_program.readAllStandardError(), QByteArray());
 }
 
 // At a device pixel ratio of 2 the maximized window (half the screen's size

@@ -4,6 +4,8 @@
 #include "pointerinput.h"
 #include "strokecanvas.h"
 
+#include <QFileInfo>
+#include <QIcon>
 #include <QPointingDevice>
 #include <QTabletEvent>
 #include <QTest>
@@ -46,6 +48,7 @@ private slots:
     void proximityThroughWindowSystem();
     void otherTabletEventsLeaveDeviceKind();
     void proximityWithoutCanvas();
+    void identityNamesTheDesktopEntryAndIcon();
 
 private:
     TabletApplication *app() const { return static_cast<TabletApplication *>(qApp); }
@@ -221,6 +224,23 @@ void TestTabletApplication::proximityWithoutCanvas()
                                                             int(PointerType::Cursor), 4243);
     QWindowSystemInterface::flushWindowSystemEvents();
     QCOMPARE(canvas->deviceKind, 2);
+}
+
+// The desktop entry named by the application id is the one the project
+// installs, and the window icon carries both rendered sizes.
+void TestTabletApplication::identityNamesTheDesktopEntryAndIcon()
+{
+    const QString entry = QFINDTESTDATA(
+            QStringLiteral("../../../data/%1.desktop").arg(QGuiApplication::desktopFileName()));
+    QVERIFY2(QFileInfo(entry).isFile(), qPrintable(QGuiApplication::desktopFileName()));
+
+    const QIcon icon = QGuiApplication::windowIcon();
+    QCOMPARE(icon.availableSizes(), QList<QSize>({QSize(48, 48), QSize(256, 256)}));
+    const QImage small = icon.pixmap(QSize(48, 48)).toImage();
+    QCOMPARE(small.size(), QSize(48, 48));
+    // Drawn: the corner is transparent, the middle of the sheet opaque.
+    QCOMPARE(qAlpha(small.pixel(0, 0)), 0);
+    QCOMPARE(qAlpha(small.pixel(24, 40)), 255);
 }
 
 int main(int argc, char **argv)
