@@ -13,6 +13,8 @@ PACKAGES=(
     zlib1g-dev
     # tests, end-to-end tests and screenshots
     xvfb xdotool x11-utils imagemagick fonts-dejavu-core xauth openbox
+    # the icon's PNG sizes; checks of the installed tree; the Debian package
+    librsvg2-bin desktop-file-utils appstream groff-base file dpkg-dev
     # benchmarks
     libbenchmark-dev
     # sanitizers and fuzzing
