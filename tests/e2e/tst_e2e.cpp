@@ -1307,9 +1307,14 @@ void EndToEndTest::exitFromFileMenuEndsWithZero()
     QVERIFY2(m_program.waitForFinished(SettleTimeoutMs), "the program did not end after E&xit");
     QCOMPARE(m_program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(m_program.exitCode(), 0);
-    // The program prints nothing, not even on its error output.
+    // The program prints nothing, not even on its error output. A leak
+    // checker's list of the suppressions it used is its own, not the program's.
     QCOMPARE(m_program.readAllStandardOutput(), QByteArray());
-    QCOMPARE(m_program.readAllStandardError(), QByteArray());
+    const QRegularExpression suppressionsUsed(
+            QStringLiteral("-+\n *Suppressions used:\n.*?\n-+\n\n?"),
+            QRegularExpression::DotMatchesEverythingOption);
+    QCOMPARE(QString::fromLocal8Bit(m_program.readAllStandardError()).remove(suppressionsUsed),
+             QString());
 }
 
 // At a device pixel ratio of 2 the maximized window (half the screen's size
