@@ -93,7 +93,7 @@ private slots:
     void iconsHaveTheirSizes_data();
     void iconsHaveTheirSizes();
     void manualPageFormatsCleanly();
-    void installedProgramStarts();
+    void installedProgramReportsTheVersion();
     void packageHoldsTheInstalledTree();
 
 private:
@@ -265,15 +265,15 @@ void TestInstall::manualPageFormatsCleanly()
         QVERIFY2(text.contains(expected), qPrintable(expected));
 }
 
-// The installed program, with nothing of the build tree around it, loads its
-// libraries and reaches Qt, which stops it for want of a platform.
-void TestInstall::installedProgramStarts()
+// The installed program, with nothing of the build tree around it: it loads
+// its libraries and reports the project's version.
+void TestInstall::installedProgramReportsTheVersion()
 {
-    const Run start = run(installed(QStringLiteral("usr/bin/nibora")),
-                          {QStringLiteral("-platform"), QStringLiteral("nosuchplatform")},
-                          QProcessEnvironment::systemEnvironment(), 30000);
-    QVERIFY2(start.err.contains("Could not find the Qt platform plugin \"nosuchplatform\""),
-             start.report().constData());
+    const Run version
+            = run(installed(QStringLiteral("usr/bin/nibora")), {QStringLiteral("--version")},
+                  QProcessEnvironment::systemEnvironment(), 30000);
+    QVERIFY2(version.ok(), version.report().constData());
+    QCOMPARE(version.out, QByteArray("Nibora " NIBORA_VERSION "\n"));
 }
 
 void TestInstall::packageHoldsTheInstalledTree()
