@@ -7,7 +7,9 @@
 
 TabletApplication::TabletApplication(int &argc, char **argv) : QApplication(argc, argv)
 {
-    setApplicationName(QStringLiteral("Nibora"));
+    // As the program is called: the name of its data folder
+    // (~/.local/share/nibora) and its X11 window class.
+    setApplicationName(QStringLiteral("nibora"));
     setOrganizationDomain(QStringLiteral("nibora.github.io"));
     setApplicationVersion(QStringLiteral(NIBORA_VERSION));
     // The installed desktop entry's name: Wayland compositors take the

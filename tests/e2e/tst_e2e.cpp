@@ -810,7 +810,7 @@ void EndToEndTest::windowOpensMaximized()
                              {QStringLiteral("-id"), m_window, QStringLiteral("WM_CLASS"),
                               QStringLiteral("_NET_WM_ICON")});
     QVERIFY2(identity.ok, qPrintable(identity.error));
-    QVERIFY2(identity.out.contains("WM_CLASS(STRING) = \"nibora\", \"Nibora\""),
+    QVERIFY2(identity.out.contains("WM_CLASS(STRING) = \"nibora\", \"nibora\""),
              identity.out.constData());
     QVERIFY2(identity.out.contains("_NET_WM_ICON(CARDINAL) = \tIcon ("),
              identity.out.left(200).constData());

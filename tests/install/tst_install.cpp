@@ -273,7 +273,7 @@ void TestInstall::installedProgramReportsTheVersion()
             = run(installed(QStringLiteral("usr/bin/nibora")), {QStringLiteral("--version")},
                   QProcessEnvironment::systemEnvironment(), 30000);
     QVERIFY2(version.ok(), version.report().constData());
-    QCOMPARE(version.out, QByteArray("Nibora " NIBORA_VERSION "\n"));
+    QCOMPARE(version.out, QByteArray("nibora " NIBORA_VERSION "\n"));
 }
 
 void TestInstall::packageHoldsTheInstalledTree()
