@@ -212,6 +212,7 @@ private slots:
     void zoomMagnifiesAboutLayerOrigin();
     void panDragMovesView();
     void eraserClearsStroke();
+    void otherButtonsDrawNothing();
     void menusOpenAndCloseWithKeyboard();
     void openRasterSavedAndOpenedAgain();
     void restoredWindowKeepsWholePanel();
@@ -239,7 +240,7 @@ private:
     QString clickAndPark(const char *caption, int n, QImage *frame);
     QString clickAndCompare(const char *caption, int n, const QImage &reference,
                             const QString &what, QImage *frame = nullptr);
-    QString drag(const QPoint &from, const QPoint &to, int spacing = 5);
+    QString drag(const QPoint &from, const QPoint &to, int spacing = 5, int button = 1);
     struct Popup
     {
         QString window;
@@ -450,22 +451,22 @@ QString EndToEndTest::clickAndCompare(const char *caption, int n, const QImage &
     return error;
 }
 
-// Presses the left button at from, moves to to in steps of about spacing
-// pixels (one step where spacing is 0) and releases there, all in one run of
-// xdotool.
-QString EndToEndTest::drag(const QPoint &from, const QPoint &to, int spacing)
+// Presses the button (1 left, 2 middle, 3 right) at from, moves to to in
+// steps of about spacing pixels (one step where spacing is 0) and releases
+// there, all in one run of xdotool.
+QString EndToEndTest::drag(const QPoint &from, const QPoint &to, int spacing, int button)
 {
     const auto moveTo = [this](const QPoint &p) {
         return QStringList{QStringLiteral("mousemove"), QStringLiteral("--window"), m_window,
                            QString::number(p.x()), QString::number(p.y())};
     };
     QStringList arguments = moveTo(from);
-    arguments << QStringLiteral("mousedown") << QStringLiteral("1");
+    arguments << QStringLiteral("mousedown") << QString::number(button);
     const QPointF delta = to - from;
     const int steps = spacing > 0 ? qMax(1, int(std::hypot(delta.x(), delta.y()) / spacing)) : 1;
     for (int i = 1; i <= steps; ++i)
         arguments << moveTo((QPointF(from) + delta * i / steps).toPoint());
-    arguments << QStringLiteral("mouseup") << QStringLiteral("1");
+    arguments << QStringLiteral("mouseup") << QString::number(button);
     const Run dragged = run(QStringLiteral("xdotool"), arguments);
     return dragged.ok ? QString() : dragged.error;
 }
@@ -1081,6 +1082,31 @@ void EndToEndTest::panDragMovesView()
     CHECK(park(&drawn));
     CHECK(verifyStroke(drawing, drawn, S4From, S4To, ThinHalfWidth, 64));
     m_withStrokes = drawn;
+}
+
+// Only the primary button draws: right and middle drags across the canvas,
+// over strokes and blank paper, leave every pixel as it was.
+void EndToEndTest::otherButtonsDrawNothing()
+{
+    QImage before;
+    CHECK(park(&before));
+    CHECK(drag(QPoint(250, 520), QPoint(800, 300), 5, 3));
+    CHECK(drag(QPoint(100, 300), QPoint(700, 560), 5, 2));
+    QImage after;
+    CHECK(park(&after));
+
+    const QRect canvas = canvasArea();
+    const QList<QRect> ignored = excludedAreas();
+    for (int y = canvas.top(); y <= canvas.bottom(); ++y) {
+        for (int x = canvas.left(); x <= canvas.right(); ++x) {
+            const QPoint p(x, y);
+            if (!excluded(p, ignored) && after.pixel(p) != before.pixel(p))
+                QFAIL(qPrintable(QStringLiteral("after right and middle drags, %1 is #%2, was #%3")
+                                         .arg(pointText(p))
+                                         .arg(after.pixel(p) & 0xffffff, 6, 16)
+                                         .arg(before.pixel(p) & 0xffffff, 6, 16)));
+        }
+    }
 }
 
 void EndToEndTest::eraserClearsStroke()
