@@ -21,6 +21,16 @@ QColor blankColour(int index)
 
 } // namespace
 
+QString LayerGrowth::maxSideReason(const QSize &size)
+{
+    return QCoreApplication::translate("LayerGrowth",
+                                       "The picture would be %1 x %2 pixels; Nibora's layers "
+                                       "have at most %3 pixels a side, the most a PNG file holds.")
+            .arg(size.width())
+            .arg(size.height())
+            .arg(MaxSide);
+}
+
 qint64 LayerGrowth::pictureBytes(const QList<QSize> &sizes)
 {
     qint64 total = 0;
@@ -52,6 +62,13 @@ bool LayerGrowth::grow(QList<QImage> &layers, const QList<QSize> &sizes, const M
     const QList<QSize> current = sizesOf(layers);
     if (grown == current)
         return true;
+    for (const QSize &size : std::as_const(grown)) {
+        if (!fitsMaxSide(size)) {
+            if (reason)
+                *reason = maxSideReason(size);
+            return false;
+        }
+    }
     // While the grown images are made the old ones still exist: what is
     // asked for is every grown image, and the stroke mask's growth.
     if (pictureBytes(grown) < 0)

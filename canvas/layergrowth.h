@@ -15,6 +15,15 @@ class MemoryBudget;
 class LayerGrowth
 {
 public:
+    // The most pixels a layer has across or down: libpng writes no more, so
+    // a larger layer could not be saved as PNG.
+    static constexpr int MaxSide = 1000000;
+    static bool fitsMaxSide(const QSize &size)
+    {
+        return size.width() <= MaxSide && size.height() <= MaxSide;
+    }
+    static QString maxSideReason(const QSize &size);
+
     // The bytes layers of these sizes hold, with the stroke mask that the
     // largest of them needs (a display buffer of a layer's size).
     static qint64 pictureBytes(const QList<QSize> &sizes);

@@ -37,6 +37,33 @@ QRect StrokePainter::lineBounds(const QPen &pen, const QPoint &from, const QPoin
             .adjusted(-reach, -reach, reach, reach);
 }
 
+// Cuts the segment to the area (Liang and Barsky's way); false when none of
+// it lies there.
+static bool clipLine(QLineF &line, const QRectF &area)
+{
+    const QPointF delta = line.p2() - line.p1();
+    qreal enter = 0, leave = 1;
+    const qreal p[4] = {-delta.x(), delta.x(), -delta.y(), delta.y()};
+    const qreal q[4] = {line.x1() - area.left(), area.right() - line.x1(), line.y1() - area.top(),
+                        area.bottom() - line.y1()};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0) {
+            if (q[i] < 0)
+                return false;
+            continue;
+        }
+        const qreal t = q[i] / p[i];
+        if (p[i] < 0)
+            enter = qMax(enter, t);
+        else
+            leave = qMin(leave, t);
+    }
+    if (enter > leave)
+        return false;
+    line = QLineF(line.pointAt(enter), line.pointAt(leave));
+    return true;
+}
+
 QRect StrokePainter::paintLine(QPainter &painter, const QPen &pen, const QBrush &brush,
                                int compositionMode, const QPoint &from, const QPoint &to)
 {
@@ -46,6 +73,18 @@ QRect StrokePainter::paintLine(QPainter &painter, const QPen &pen, const QBrush 
     painter.setPen(pen);
 
     const QRect changed = lineBounds(pen, from, to);
+    // Qt's rasterizer copes badly with segments millions of pixels long
+    // (under AddressSanitizer one overflowed the stack), so a segment that
+    // reaches far beyond the layer is cut where it leaves a wide margin
+    // around it: what it paints on the layer stays the same.
+    const QRectF reachable = QRectF(0, 0, painter.device()->width(), painter.device()->height())
+                                     .adjusted(-FarMargin, -FarMargin, FarMargin, FarMargin);
+    if (!reachable.contains(from) || !reachable.contains(to)) {
+        QLineF line(from, to);
+        if (clipLine(line, reachable))
+            painter.drawLine(line);
+        return changed;
+    }
     // How many spans the segment can make: an upright or level one (or a
     // dot, as zoomed moves often are) at most three a row, partial, full and
     // partial; a slanted one about one per pixel its outline crosses and one

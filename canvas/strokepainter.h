@@ -15,6 +15,10 @@ class QPen;
 class StrokePainter
 {
 public:
+    // How far beyond the layer a segment is painted as it came; farther
+    // ones are cut there first.
+    static constexpr int FarMargin = 4096;
+
     // One antialiased segment in the tool's composition mode.
     QRect paintLine(QPainter &painter, const QPen &pen, const QBrush &brush, int compositionMode,
                     const QPoint &from, const QPoint &to);

@@ -1,5 +1,6 @@
 #include "io/layerimagefile.h"
 
+#include "canvas/layergrowth.h"
 #include "io/filesavetarget.h"
 #include "io/imagefilestructure.h"
 #include "io/imagesourcefile.h"
@@ -88,6 +89,10 @@ QImage LayerImageFile::read(ImageSourceFile &file, QImage::Format format,
     // the format gives one, before anything is decoded. The reader's own
     // allocation limit then gets out of its way: the budget is the limit.
     if (declared.isValid()) {
+        if (!LayerGrowth::fitsMaxSide(declared)) {
+            setError(error, LayerGrowth::maxSideReason(declared));
+            return {};
+        }
         if (!budget.allows(loadBytes(declared, format, decodedFormat), &reason)) {
             setError(error, reason);
             return {};
@@ -122,6 +127,10 @@ QImage LayerImageFile::read(ImageSourceFile &file, QImage::Format format,
     }
     if (file.ranOutOfData(detected)) {
         setError(error, tr("The file is cut short."));
+        return {};
+    }
+    if (!LayerGrowth::fitsMaxSide(image.size())) {
+        setError(error, LayerGrowth::maxSideReason(image.size()));
         return {};
     }
     if (image.size() != declared

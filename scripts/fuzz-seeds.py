@@ -23,6 +23,10 @@ def far(x, y):  # up to a million pixels out: (32768 + x, 32768 + y) times 31
     return [1] + list((32768 + x).to_bytes(2, 'big')) + [1] + list((32768 + y).to_bytes(2, 'big'))
 
 
+def extreme(i):  # 1e9, -1e9, 2^31, -2^31 - 1, 1e10, infinity, -infinity, NaN
+    return [2, i]
+
+
 def mouse(kind, point, button=0):  # kind: 0 move, 2 press, 3 release
     return act(0, kind, *point, button, *([] if kind == 3 else [1]))
 
@@ -43,7 +47,7 @@ def proximity(device, entering=1, system=1):
     return act(4, device, entering, system)
 
 
-def resize(w, h, window=1):  # the window, or the canvas directly
+def resize(w, h, window=1):  # the window, or the canvas directly (2: eleven and 17 times as large)
     def size(v):
         return [0, v] if v < 4 else [1, v >> 8, v & 255]
     return act(5, *size(w), *size(h), window)
@@ -101,6 +105,20 @@ SEEDS = {
     'far-outside': mouse(2, far(30000, -20000)) + mouse(0, far(-30000, 30000)) + mouse(0, [2, 1, 2, 0])
         + mouse(3, far(20000, 20000)) + act(2, 4, *at(10, 10), 0) + act(2, 4, *far(32000, 32000), 0)
         + tablet(0, [2, 0, 2, 1], 253) + tablet(1, far(-32000, 9000), 254) + tablet(3, at(5, 5), 252),
+    # Positions beyond int and no number at all, at every zoom, by mouse and
+    # stylus, pressed, moved and released.
+    'extreme-positions': sum((panel(PANEL_ZOOM) + mouse(2, extreme(i) + at(100, 100))
+                              + mouse(0, at(100, 100) + extreme(7 - i)) + mouse(0, extreme(i) + extreme(i))
+                              + mouse(3, extreme(i) + at(5, 5))
+                              + tablet(0, extreme(i) + extreme(7 - i), 200) + tablet(1, at(50, 50), 100)
+                              + tablet(1, extreme(i) + at(60, 60), 253) + tablet(3, extreme(i) + extreme(i), 0)
+                              for i in range(8)), []),
+    # The canvas made 20000 x 20000 in the middle of strokes, and the window
+    # grown around a picture that cannot follow it.
+    'huge-resize-stroke': mouse(2, at(100, 100)) + mouse(0, at(150, 120)) + resize(1818, 1176, 2)
+        + mouse(0, at(400, 300)) + mouse(0, at(900, 700)) + mouse(3, at(900, 700)) + act(8)
+        + stroke((300, 300), 10) + resize(1920, 1200) + stroke((1000, 900), 10) + resize(200, 150, 0)
+        + stroke((20, 20), 5),
 }
 
 for name, data in SEEDS.items():

@@ -82,15 +82,18 @@ void trace(const char *what, const QPointF &at = QPointF(), qreal value = 0)
                      canvas->width(), canvas->height());
 }
 
-// A coordinate: mostly on the window, sometimes near it, far outside or huge.
-qreal coordinate(InputBytes &in, int extent)
+// A coordinate: mostly on the window, sometimes near it, far outside or huge,
+// beyond int or not a number. A window system reports finite positions only
+// (Qt's own mouse handling recurses without end on one that is not a number),
+// so those come only with events sent to the canvas itself.
+qreal coordinate(InputBytes &in, int extent, bool finite)
 {
     switch (in.below(8)) {
     case 0:
         return in.word() - 32768; // near, either side
     case 1:
         return (in.word() - 32768) * 31.0; // about a million either way
-    case 2: {                              // beyond any screen, beyond int, or no number at all
+    case 2: {
         static const qreal extremes[] = {1e9,
                                          -1e9,
                                          2147483648.0,
@@ -99,7 +102,8 @@ qreal coordinate(InputBytes &in, int extent)
                                          std::numeric_limits<qreal>::infinity(),
                                          -std::numeric_limits<qreal>::infinity(),
                                          std::numeric_limits<qreal>::quiet_NaN()};
-        return extremes[in.below(8)];
+        const qreal value = extremes[in.below(8)];
+        return finite && !std::isfinite(value) ? 1e10 : value;
     }
     case 3:
         return in.word() / 64.0; // fractional
@@ -108,10 +112,10 @@ qreal coordinate(InputBytes &in, int extent)
     }
 }
 
-QPointF position(InputBytes &in)
+QPointF position(InputBytes &in, bool finite = false)
 {
-    const qreal x = coordinate(in, window->width());
-    return QPointF(x, coordinate(in, window->height()));
+    const qreal x = coordinate(in, window->width(), finite);
+    return QPointF(x, coordinate(in, window->height(), finite));
 }
 
 qreal readPressure(InputBytes &in)
@@ -262,7 +266,7 @@ void runAction(InputBytes &in)
         static const QEvent::Type types[] = {QEvent::MouseMove, QEvent::MouseMove,
                                              QEvent::MouseButtonPress, QEvent::MouseButtonRelease};
         const QEvent::Type type = types[in.below(4)];
-        const QPointF local = position(in);
+        const QPointF local = position(in, true);
         const Qt::MouseButton which = button(in);
         const Qt::MouseButtons held = type == QEvent::MouseButtonRelease
                 ? Qt::MouseButtons()
@@ -278,7 +282,7 @@ void runAction(InputBytes &in)
     }
     case 1: { // the stylus, from the window system
         const QPointingDevice *device = tabletDevices.at(in.below(tabletDevices.size()));
-        const QPointF local = position(in);
+        const QPointF local = position(in, true);
         const Qt::MouseButtons held(in.below(3) ? Qt::LeftButton : Qt::NoButton);
         const StylusState stylus(in);
         trace(held ? "window stylus down" : "window stylus up", local, stylus.pressure);
@@ -338,10 +342,11 @@ void runAction(InputBytes &in)
         // The window keeps room for its menu bar and leaves the canvas as it
         // was when too small for it, so the canvas is also resized directly,
         // as the window's layout does (until the window next lays it out).
-        if (in.byte() % 2) {
+        const int where = in.byte() % 4;
+        if (where % 2) {
             trace("resize window", QPointF(width, height));
             window->resize(width, height);
-        } else if (in.below(8) == 0) { // far beyond the memory budget
+        } else if (where == 2) { // far beyond the memory budget
             trace("resize canvas huge", QPointF(width * 11, height * 17));
             canvas->resize(width * 11, height * 17);
         } else {

@@ -713,7 +713,7 @@ void TestLayerFiles::growthOutOfMemoryKeepsLayers()
     QSignalSpy refusals(&canvas->memoryBudget(), &MemoryBudget::refused);
     const QList<QByteArray> before = allLayerBytes(*canvas);
 
-    sendResize(*canvas, QSize(1 << 22, 1 << 21)); // 32 TiB a layer
+    sendResize(*canvas, QSize(1000000, 1000000)); // 4 TB a layer
 
     QVERIFY(allLayerBytes(*canvas) == before);
     QCOMPARE(refusals.size(), 1);
@@ -895,15 +895,15 @@ void TestLayerFiles::saveRemovesStaleTemporaryFiles()
                           "new.png", "notes.txt.a1B2c3", "other.png.QQ11ww"}));
 }
 
-// A 1.1 KB BMP of 16 x 2031632 pixels (its run-length data ends at once):
-// painting beyond its 16 columns would take its layer to 10 GB.
-void TestLayerFiles::tallPictureGrowsOnlyWithinBudget()
+// A BMP of 16 pixels across and any height in 1.1 KB: its run-length data
+// ends at once.
+QByteArray tallBmp(int height)
 {
     QByteArray bmp = "BM" + QByteArray(12, '\0');
     QByteArray header(40, '\0');
     qToLittleEndian<quint32>(40, header.data());
     qToLittleEndian<qint32>(16, header.data() + 4);
-    qToLittleEndian<qint32>(2031632, header.data() + 8);
+    qToLittleEndian<qint32>(height, header.data() + 8);
     qToLittleEndian<quint16>(1, header.data() + 12);
     qToLittleEndian<quint16>(8, header.data() + 14);
     qToLittleEndian<quint32>(1, header.data() + 16); // run-length encoded, 8 bits
@@ -913,16 +913,28 @@ void TestLayerFiles::tallPictureGrowsOnlyWithinBudget()
     for (int i = 0; i < 256; ++i)
         bmp += QByteArray(3, char(i)) + '\0';
     qToLittleEndian<quint32>(quint32(bmp.size()), bmp.data() + 10);
-    bmp += QByteArray("\0\1", 2); // end of the bitmap
+    bmp += QByteArray("\0\1", 2); // the end of the bitmap
     qToLittleEndian<quint32>(quint32(bmp.size()), bmp.data() + 2);
-    writeFile(path("tall.bmp"), bmp);
-    canvas->memoryBudget().setLimit(qint64(512) * 1024 * 1024);
-    QSignalSpy refusals(&canvas->memoryBudget(), &MemoryBudget::refused);
+    return bmp;
+}
 
+// 16 x 2031632 pixels, more rows than a PNG holds, are refused; at 16 x
+// 1000000 the picture loads, and painting beyond its 16 columns, which would
+// take its layer to 5 GB, is refused.
+void TestLayerFiles::tallPictureGrowsOnlyWithinBudget()
+{
+    canvas->memoryBudget().setLimit(qint64(512) * 1024 * 1024);
+    QVERIFY(writeFile(path("taller.bmp"), tallBmp(2031632)));
+    QVERIFY(!canvas->loadImage(path("taller.bmp")));
+    QVERIFY2(canvas->fileErrorString().contains("at most 1000000 pixels a side"),
+             qPrintable(canvas->fileErrorString()));
+
+    QVERIFY(writeFile(path("tall.bmp"), tallBmp(1000000)));
+    QSignalSpy refusals(&canvas->memoryBudget(), &MemoryBudget::refused);
     QVERIFY2(canvas->loadImage(path("tall.bmp")), qPrintable(canvas->fileErrorString()));
-    QCOMPARE(canvas->currentLayer->size(), QSize(16, 2031632));
+    QCOMPARE(canvas->currentLayer->size(), QSize(16, 1000000));
     sendResize(*canvas, QSize(1280, 1000));
-    QCOMPARE(canvas->currentLayer->size(), QSize(16, 2031632));
+    QCOMPARE(canvas->currentLayer->size(), QSize(16, 1000000));
     QCOMPARE(canvas->layers[0].size(), QSize(1280, 1000));
     QVERIFY(refusals.isEmpty());
 
