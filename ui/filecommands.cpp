@@ -1,5 +1,7 @@
 #include "ui/filecommands.h"
 
+#include "canvas/layergrowth.h"
+#include "canvas/memorybudget.h"
 #include "canvas/tabletcanvas.h"
 #include "io/layeredpicture.h"
 #include "io/picturefile.h"
@@ -43,9 +45,18 @@ void FileCommands::showSaveFailure(const QString &fileName, const QString &reaso
 
 // Every layer grows to cover the canvas as a resize would grow it: white at
 // the bottom, transparent above.
-bool FileCommands::replacePicture(const LayeredPicture &picture)
+bool FileCommands::replacePicture(const LayeredPicture &picture, QString *reason)
 {
     const QSize size = picture.size().expandedTo(canvas->layers.value(0).size());
+    // The new layers are made while the old ones still exist.
+    if (!LayerGrowth::fitsMaxSide(size)) {
+        *reason = LayerGrowth::maxSideReason(size);
+        return false;
+    }
+    if (!canvas->memoryBudget().allows(
+                LayerGrowth::pictureBytes(QList<QSize>(TabletCanvas::LayerCount, size)), reason))
+        return false;
+    *reason = tr("There is not enough memory for the picture.");
     QList<QImage> layers;
     QList<qint32> opacity = canvas->layerOpacity;
     for (int i = 0; i < TabletCanvas::LayerCount; ++i) {
@@ -92,8 +103,8 @@ bool FileCommands::openFile(const QString &fileName)
         showOpenFailure(fileName, error);
         return false;
     }
-    if (!replacePicture(picture)) {
-        showOpenFailure(fileName, tr("There is not enough memory for the picture."));
+    if (!replacePicture(picture, &error)) {
+        showOpenFailure(fileName, error);
         return false;
     }
     oraFileName = fileName;

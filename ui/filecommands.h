@@ -39,7 +39,7 @@ signals:
 
 private:
     LayeredPicture canvasPicture() const;
-    bool replacePicture(const LayeredPicture &picture);
+    bool replacePicture(const LayeredPicture &picture, QString *reason);
     void showFailure(const QString &title, const QString &text, const QString &fileName,
                      const QString &reason);
     void showOpenFailure(const QString &fileName, const QString &reason);
