@@ -61,6 +61,21 @@ def menu(index, *answers):
     return act(7, index) + list(answers)
 
 
+def wheel(point, angle_y, modifier=0, angle_x=0, pixels=(0, 0)):  # modifier: 0, 1 Ctrl, 2 Shift
+    def word(v):
+        return list((32768 + v).to_bytes(2, 'big'))
+    return act(10, *point, 0, modifier, *word(angle_x), *word(angle_y), *word(pixels[0]),
+               *word(pixels[1]))
+
+
+def pinch(point, kind, value=0):  # kind: 0 begin, 1 zoom, 3 end; value in 64ths
+    return act(10, *point, 1, kind, 128 + value)
+
+
+def space(press):
+    return act(10, *at(0, 0), 2, 1 if press else 0)
+
+
 def stroke(start, moves, step=(5, 3)):
     x, y = start
     seq = mouse(2, at(x, y))
@@ -102,6 +117,11 @@ SEEDS = {
     # sheet's prompt accept and a value; the Tablet menu's sources nothing.
     'menus': menu(0, 1, 0, 90, 200, 255) + menu(1, 1, 128) + sum((menu(i) for i in range(2, 12)), [])
         + stroke((80, 300), 10) + menu(1, 0, 0) + menu(0, 0, 1, 2, 3, 4),
+    # Ctrl+wheel zoom in and out, scrolling both ways, a pinch, a Space-drag.
+    'navigation': wheel(at(300, 200), 240, 1) + wheel(at(10, 10), -120) + wheel(at(10, 10), -120, 2)
+        + pinch(at(200, 100), 0) + pinch(at(200, 100), 1, 40) + pinch(at(200, 100), 3)
+        + space(True) + stroke((200, 200), 20) + space(False) + wheel(at(500, 300), -360, 1)
+        + wheel(at(5, 5), -30000, 0, 30000, (20000, -20000)) + stroke((50, 50), 10),
     'far-outside': mouse(2, far(30000, -20000)) + mouse(0, far(-30000, 30000)) + mouse(0, [2, 1, 2, 0])
         + mouse(3, far(20000, 20000)) + act(2, 4, *at(10, 10), 0) + act(2, 4, *far(32000, 32000), 0)
         + tablet(0, [2, 0, 2, 1], 253) + tablet(1, far(-32000, 9000), 254) + tablet(3, at(5, 5), 252),

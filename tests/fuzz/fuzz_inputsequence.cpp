@@ -18,12 +18,15 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QNativeGestureEvent>
 #include <QPointingDevice>
 #include <QPushButton>
 #include <QTabletEvent>
 #include <QTimer>
+#include <QWheelEvent>
 #include <qpa/qwindowsysteminterface.h>
 
 #include <cmath>
@@ -260,7 +263,7 @@ void runAction(InputBytes &in)
 {
     QWindow *handle = window->windowHandle();
     timestamp += ulong(in.below(4) == 0 ? in.word() : in.byte());
-    switch (in.below(10)) {
+    switch (in.below(11)) {
     case 0: { // the mouse, from the window system
         // Qt makes a double-click of a second press soon after the first.
         static const QEvent::Type types[] = {QEvent::MouseMove, QEvent::MouseMove,
@@ -377,6 +380,44 @@ void runAction(InputBytes &in)
         trace("repaint");
         canvas->repaint();
         break;
+    case 10: { // the view's navigation: the wheel (with Ctrl or Shift), a pinch, Space
+        const QPointF local = position(in);
+        switch (in.below(3)) {
+        case 0: {
+            static const Qt::KeyboardModifiers held[]
+                    = {Qt::NoModifier, Qt::ControlModifier, Qt::ShiftModifier};
+            const Qt::KeyboardModifiers modifiers = held[in.below(3)];
+            const QPoint angle(in.word() - 32768, in.word() - 32768);
+            const QPoint pixels(in.word() - 32768, in.word() - 32768);
+            trace("wheel", local, angle.y());
+            QWheelEvent wheel(local, canvas->mapToGlobal(local), pixels, angle, Qt::NoButton,
+                              modifiers, Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(canvas, &wheel);
+            break;
+        }
+        case 1: {
+            static const Qt::NativeGestureType types[]
+                    = {Qt::BeginNativeGesture, Qt::ZoomNativeGesture, Qt::ZoomNativeGesture,
+                       Qt::EndNativeGesture};
+            const Qt::NativeGestureType type = types[in.below(4)];
+            const qreal value = (in.byte() - 128) / 64.0;
+            trace("pinch", local, value);
+            QNativeGestureEvent pinch(type, QPointingDevice::primaryPointingDevice(), 2, local,
+                                      local, canvas->mapToGlobal(local), value, QPointF());
+            QCoreApplication::sendEvent(canvas, &pinch);
+            break;
+        }
+        default: {
+            const bool press = in.byte() % 2;
+            trace(press ? "space press" : "space release");
+            QKeyEvent key(press ? QEvent::KeyPress : QEvent::KeyRelease, Qt::Key_Space,
+                          Qt::NoModifier, QStringLiteral(" "));
+            QCoreApplication::sendEvent(canvas, &key);
+            break;
+        }
+        }
+        break;
+    }
     default: // the event loop catches up
         trace("process events");
         QCoreApplication::processEvents();
