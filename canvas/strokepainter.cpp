@@ -14,9 +14,12 @@ QRect StrokePainter::paintDabs(QPainter &painter, const QBrush &brush, const QPo
     painter.setBrush(brush);
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     painter.setRenderHint(QPainter::Antialiasing, false);
+    const QRect changed = dabBounds(centres, count);
+    if (aboutToChange)
+        aboutToChange(changed);
     for (int i = 0; i < count; ++i)
         painter.drawEllipse(QRect(centres[i] - QPoint(10, 10), QSize(21, 21)));
-    return dabBounds(centres, count);
+    return changed;
 }
 
 QRect StrokePainter::dabBounds(const QPoint *centres, int count)
@@ -73,6 +76,8 @@ QRect StrokePainter::paintLine(QPainter &painter, const QPen &pen, const QBrush 
     painter.setPen(pen);
 
     const QRect changed = lineBounds(pen, from, to);
+    if (aboutToChange)
+        aboutToChange(changed);
     // Qt's rasterizer copes badly with segments millions of pixels long
     // (under AddressSanitizer one overflowed the stack), so a segment that
     // reaches far beyond the layer is cut where it leaves a wide margin

@@ -5,19 +5,23 @@
 #include <QPoint>
 #include <QRect>
 
+#include <functional>
+
 class QBrush;
 class QPainter;
 class QPen;
 
 // Paints the pieces of a stroke into a layer with a painter open on it: a
 // line segment with the pen and tool, or the airbrush's dabs. Each call
-// returns the layer rectangle it may have changed.
+// returns the layer rectangle it may have changed, and announces that
+// rectangle to aboutToChange before it paints.
 class StrokePainter
 {
 public:
     // How far beyond the layer a segment is painted as it came; farther
     // ones are cut there first.
     static constexpr int FarMargin = 4096;
+    std::function<void(const QRect &)> aboutToChange;
 
     // One antialiased segment in the tool's composition mode.
     QRect paintLine(QPainter &painter, const QPen &pen, const QBrush &brush, int compositionMode,

@@ -5,6 +5,7 @@
 #include "canvas/memorybudget.h"
 #include "canvas/strokepainter.h"
 #include "canvas/viewnavigator.h"
+#include "history/canvashistory.h"
 #include "io/backgroundload.h"
 #include "io/layerimagefile.h"
 #include "pen/tabletquirks.h"
@@ -13,18 +14,25 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QStatusTipEvent>
+#include <QUndoStack>
 
 #include <cmath>
+#include <utility>
 
 TabletCanvas::TabletCanvas()
     : compositor(std::make_unique<LayerCompositor>()),
-      strokePainter(std::make_unique<StrokePainter>())
+      strokePainter(std::make_unique<StrokePainter>()),
+      canvasHistory(new CanvasHistory(layers, layerOpacity, this))
 {
     budget = new MemoryBudget(this);
     budget->addHolder([this] {
         return LayerGrowth::pictureBytes(LayerGrowth::sizesOf(layers)) + compositor->byteCount();
     });
     loader = new BackgroundLoad(this);
+    budget->addHolder([this] { return canvasHistory->byteCount(); });
+    strokePainter->aboutToChange
+            = [this](const QRect &rect) { canvasHistory->captureBefore(rect); };
+    connect(canvasHistory, &CanvasHistory::layersRestored, this, &TabletCanvas::showRestored);
     initPixmap();
     setAutoFillBackground(true);
     // paintEvent paints the palette's background under the layers itself,
@@ -79,6 +87,7 @@ void TabletCanvas::setLayerOpacity(int index, qint32 opacity)
 
 void TabletCanvas::initPixmap()
 {
+    canvasHistory->clear();
     compositionMode = 0;
     // At the canvas's size where the budget and the memory allow it, else at
     // the size the layers had, or as a last resort at one pixel: a layer is
@@ -123,9 +132,63 @@ bool TabletCanvas::loadImage(const QString &fileName)
     QImage image = loader->run(fileName, LayerFormat, budget->snapshot(), &fileError);
     if (image.isNull())
         return false;
-    *currentLayer = std::move(image);
+    canvasHistory->recordLayerReplace(currentLayerIndex,
+                                      std::exchange(*currentLayer, std::move(image)),
+                                      layerOpacity[currentLayerIndex], tr("Open"));
     update();
     return true;
+}
+
+void TabletCanvas::laySheet(int opacity)
+{
+    QImage sheet(currentLayer->size(), LayerFormat);
+    sheet.fill(QColor(255, 255, 255, opacity));
+    canvasHistory->recordLayerReplace(
+            currentLayerIndex, std::exchange(*currentLayer, std::move(sheet)),
+            std::exchange(layerOpacity[currentLayerIndex], opacity), tr("Layer Opacity"));
+    update();
+    emit layerOpacityChanged(currentLayerIndex);
+}
+
+bool TabletCanvas::replacePicture(const QList<QImage> &newLayers,
+                                  const QList<qint32> &newLayerOpacity, const QString &stepName)
+{
+    if (newLayers.size() != LayerCount || newLayerOpacity.size() != LayerCount)
+        return false;
+    QList<QImage> converted;
+    for (const QImage &layer : newLayers) {
+        if (layer.isNull())
+            return false;
+        converted.append(layer.format() == LayerFormat ? layer : layer.convertToFormat(LayerFormat));
+    }
+    canvasHistory->recordPictureReplace(std::exchange(layers, converted),
+                                        std::exchange(layerOpacity, newLayerOpacity), stepName);
+    currentLayer = &layers[currentLayerIndex];
+    update();
+    for (int i = 0; i < LayerCount; ++i)
+        emit layerOpacityChanged(i);
+    return true;
+}
+
+QUndoStack *TabletCanvas::undoStack() const
+{
+    return canvasHistory->undoStack();
+}
+
+// An undo or redo changed layer pixels: the current layer's entry may have
+// moved, and what changed is shown. Whole layers come with their opacities.
+void TabletCanvas::showRestored(int layerIndex, const QRect &layerRect)
+{
+    currentLayer = &layers[currentLayerIndex];
+    if (!layerRect.isNull()) {
+        update(layerToView(layerRect));
+        return;
+    }
+    update();
+    for (int i = 0; i < LayerCount; ++i) {
+        if (layerIndex < 0 || i == layerIndex)
+            emit layerOpacityChanged(i);
+    }
 }
 
 bool TabletCanvas::saveImage(const QString &fileName)
@@ -446,12 +509,13 @@ void TabletCanvas::handlePointer(const PointerEvent &event)
             for (QPointF &position : recentPositions)
                 position = event.posF;
             navigator->beginDrag(event.posF);
+            canvasHistory->beginStroke(currentLayerIndex, tr("Stroke"));
         }
         update(repaintSquare(recentPoints[0]));
         break;
     case QEvent::MouseButtonRelease:
-        penDown = false;
         navigator->endDrag();
+        endStroke();
         update(repaintSquare(recentPoints[0]));
         break;
     case QEvent::MouseMove: {
@@ -471,13 +535,7 @@ void TabletCanvas::handlePointer(const PointerEvent &event)
             scheduleRepaint(oldRing, QRect(), ringArea(ringPos));
             break;
         }
-        QRect segment;
-        if (penDown) {
-            updateBrush(&event);
-            coverStroke(strokeBounds(event));
-            QPainter painter(currentLayer);
-            segment = layerToView(paintPixmap(painter, &event));
-        }
+        const QRect segment = penDown ? layerToView(paintStrokeStep(event)) : QRect();
         const QRect oldRing = ringArea(ringPos);
         ringPos = event.pos;
         scheduleRepaint(oldRing, segment, ringArea(ringPos));
@@ -486,4 +544,23 @@ void TabletCanvas::handlePointer(const PointerEvent &event)
     default:
         break;
     }
+}
+
+// One move of a stroke, painted into the current layer; the history copies
+// each tile before it first changes. A stroke whose layer is no longer the
+// current one (or was ended by another step) goes on as a new stroke.
+QRect TabletCanvas::paintStrokeStep(const PointerEvent &event)
+{
+    if (canvasHistory->strokeLayerIndex() != currentLayerIndex)
+        canvasHistory->beginStroke(currentLayerIndex, tr("Stroke"));
+    updateBrush(&event);
+    coverStroke(strokeBounds(event));
+    QPainter painter(currentLayer);
+    return paintPixmap(painter, &event);
+}
+
+void TabletCanvas::endStroke()
+{
+    penDown = false;
+    canvasHistory->endStroke();
 }

@@ -19,16 +19,20 @@
 #include <memory>
 
 class BackgroundLoad;
+class CanvasHistory;
 class LayerCompositor;
 class MemoryBudget;
 class QPainter;
+class QUndoStack;
 class StrokePainter;
 class ViewNavigator;
 
 // The drawing surface: five stacked layers shown through a zoom factor and a
 // pan offset, with a ring at the pointer. Its settings are plain fields that
 // the main window and the application object write directly; a new value
-// takes effect at the next pointer move or repaint.
+// takes effect at the next pointer move or repaint. Layer pixels change only
+// through its edit operations (strokes, loadImage, laySheet, replacePicture),
+// each of which records one step in its history.
 class TabletCanvas : public QWidget
 {
     Q_OBJECT
@@ -41,10 +45,23 @@ public:
     ~TabletCanvas() override;
 
     // Rebuilds the layer stack blank at the canvas's size: white at the
-    // bottom, transparent above, index 0 current, pencil selected.
+    // bottom, transparent above, index 0 current, pencil selected. The
+    // history starts empty.
     void initPixmap();
     // Reads an image file into the current layer; false leaves it untouched.
+    // A step "Open".
     bool loadImage(const QString &fileName);
+    // Turns the current layer into a uniform white sheet of this opacity, at
+    // the layer's own size, and records the opacity for the layer. A step.
+    void laySheet(int opacity);
+    // Replaces every layer, with its opacity and visibility, as one step
+    // named stepName. Needs LayerCount images, none null, and as many
+    // opacities; returns false and changes nothing otherwise.
+    bool replacePicture(const QList<QImage> &layers, const QList<qint32> &layerOpacity,
+                        const QString &stepName);
+    // The steps: its signals tell that the picture changed.
+    QUndoStack *undoStack() const;
+    CanvasHistory *history() const { return canvasHistory; }
     // Writes the current layer; the format follows the suffix, PNG without one.
     bool saveImage(const QString &fileName);
     // Why the last load or save failed, in a sentence for the user.
@@ -116,6 +133,9 @@ protected:
 private:
     // The one pen path that mouse and tablet input both feed.
     void handlePointer(const PointerEvent &event);
+    QRect paintStrokeStep(const PointerEvent &event);
+    void endStroke();
+    void showRestored(int layerIndex, const QRect &layerRect);
     void scheduleRepaint(const QRect &a, const QRect &b, const QRect &c);
     QPoint viewToLayer(const QPointF &view) const;
     QRect layerToView(const QRect &layerRect) const;
@@ -136,6 +156,7 @@ private:
 
     std::unique_ptr<LayerCompositor> compositor;
     std::unique_ptr<StrokePainter> strokePainter;
+    CanvasHistory *canvasHistory; // a child
 };
 
 #endif // TABLETCANVAS_H

@@ -16,21 +16,32 @@ public:
     static constexpr int TileSize = 64;
 
     // Copies every tile of layer that rect reaches and that is not held yet.
+    // A held tile cut short by the layer's edge is completed from the layer
+    // when the layer has grown since: the part it lacks was not written yet.
     void capture(const QImage &layer, const QRect &rect);
+    // Copies the tiles of layer at the indexes other holds.
+    void captureLike(const QImage &layer, const TileSet &other);
+    // Forgets the tiles that hold the same pixels in both sets.
+    static void dropUnchanged(TileSet &before, TileSet &after);
     // Writes the held tiles back into layer, at their places.
     void restore(QImage &layer) const;
 
     // The layer rectangle a tile index covers, before clipping to the layer.
     static QRect tileRect(const QPoint &index);
+    // The index of the tile holding a layer point (x and y not negative).
+    static QPoint indexOf(const QPoint &point) { return point / TileSize; }
     // The held copy of a tile, or nullptr.
     const QImage *tile(const QPoint &index) const;
     QList<QPoint> indexes() const { return tiles.keys(); }
     bool isEmpty() const { return tiles.isEmpty(); }
+    int count() const { return int(tiles.size()); }
     // The union of the held tiles' rectangles.
     QRect bounds() const { return covered; }
     qint64 byteCount() const;
 
 private:
+    void captureTile(const QImage &layer, const QPoint &index);
+
     QHash<QPoint, QImage> tiles;
     QRect covered;
 };

@@ -78,12 +78,8 @@ bool FileCommands::replacePicture(const LayeredPicture &picture, QString *reason
         if ((opacity[i] < 0) == layer.visible)
             opacity[i] = ~opacity[i];
     }
-    // Until the canvas's history has a whole-picture step, the layers are
-    // exchanged here directly.
-    canvas->layers = layers;
-    canvas->layerOpacity = opacity;
-    canvas->currentLayer = &canvas->layers[canvas->currentLayerIndex];
-    canvas->update();
+    if (!canvas->replacePicture(layers, opacity, tr("Open")))
+        return false;
     emit pictureReplaced();
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include "canvas/memorybudget.h"
 #include "canvas/tabletcanvas.h"
+#include "history/canvashistory.h"
 #include "ui/filecommands.h"
 #include "ui/panellayout.h"
 #include "ui/panelstate.h"
@@ -20,6 +21,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QUndoStack>
 
 MainWindow::MainWindow(TabletCanvas *canvas) : QMainWindow(nullptr)
 {
@@ -179,6 +181,12 @@ void MainWindow::createActions()
     exportAction->setShortcut(QKeySequence(tr("Ctrl+E")));
     connect(exportAction, &QAction::triggered, fileCommands, &FileCommands::exportPicture);
 
+    // Their texts name the step ("Undo Stroke"); they wait for the pen's release.
+    undoAction = canvas->history()->createUndoAction(this, tr("&Undo"));
+    undoAction->setShortcuts(QKeySequence::Undo);
+    redoAction = canvas->history()->createRedoAction(this, tr("&Redo"));
+    redoAction->setShortcuts(QKeySequence::Redo);
+
     aboutAction = new QAction(tr("A&bout"), this);
     aboutAction->setShortcut(QKeySequence(tr("Ctrl+B")));
     connect(aboutAction, &QAction::triggered, this, &MainWindow::aboutAct);
@@ -203,6 +211,10 @@ void MainWindow::createMenus()
     fileMenu->addAction(exportAction);
     fileMenu->addSeparator();
     fileMenu->addAction(quitAction);
+
+    editMenu = menuBar()->addMenu(tr("&Edit"));
+    editMenu->addAction(undoAction);
+    editMenu->addAction(redoAction);
 
     brushMenu = menuBar()->addMenu(tr("&Brush"));
     brushMenu->addAction(colorAction);
@@ -275,8 +287,9 @@ void MainWindow::saturationActionTriggered(QAction *action)
         canvas->saturationSource = 3;
 }
 
-// Turns the current layer into a uniform white sheet of the chosen opacity,
-// at the layer's own size (a loaded picture may differ from the canvas's).
+// Has the current layer turned into a uniform white sheet of the chosen
+// opacity, at the layer's own size (a loaded picture may differ from the
+// canvas's).
 void MainWindow::set2layerAlpha()
 {
     bool ok = false;
@@ -285,13 +298,7 @@ void MainWindow::set2layerAlpha()
                                    canvas->layerOpacity[canvas->currentLayerIndex], 0, 255, 1, &ok);
     if (!ok)
         return;
-
-    canvas->setLayerOpacity(canvas->currentLayerIndex, opacity);
-    QImage &layer = *canvas->currentLayer;
-    if (!layer.hasAlphaChannel())
-        layer = layer.convertToFormat(TabletCanvas::LayerFormat);
-    layer.fill(QColor(255, 255, 255, opacity));
-    canvas->update();
+    canvas->laySheet(opacity);
 }
 
 void MainWindow::saveAct()

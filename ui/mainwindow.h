@@ -51,8 +51,11 @@ public:
     QAction *exportAction = nullptr;
     QAction *aboutAction = nullptr;
     QAction *aboutQtAction = nullptr;
+    QAction *undoAction = nullptr;
+    QAction *redoAction = nullptr;
 
     QMenu *fileMenu = nullptr;
+    QMenu *editMenu = nullptr;
     QMenu *brushMenu = nullptr;
     QMenu *layersMenu = nullptr;
     QMenu *tabletMenu = nullptr;

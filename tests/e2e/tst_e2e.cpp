@@ -97,6 +97,7 @@ const QPoint S2From(150, 450), S2To(600, 250);  // layer 2, thin black, crosses 
 const QPoint S3From(900, 150), S3To(900, 600);  // layer 3, wide and translucent
 const QPoint S4From(950, 680), S4To(1100, 680); // layer 3, drawn after panning
 const QPoint S5From(300, 600), S5To(500, 650);  // layer 1, drawn after saving
+const QPoint S6From(960, 420), S6To(1220, 560); // layer 2, undone and redone
 
 // A thin stroke: 255 (the mouse's pressure) / 100 pixels wide, alpha 255.
 constexpr double ThinHalfWidth = 1.3;
@@ -213,6 +214,7 @@ private slots:
     void panDragMovesView();
     void eraserClearsStroke();
     void otherButtonsDrawNothing();
+    void undoAndRedoStroke();
     void menusOpenAndCloseWithKeyboard();
     void openRasterSavedAndOpenedAgain();
     void restoredWindowKeepsWholePanel();
@@ -1150,6 +1152,44 @@ void EndToEndTest::eraserClearsStroke()
     CHECK(clickAndPark("w1", 0, nullptr));
 }
 
+void EndToEndTest::undoAndRedoStroke()
+{
+    QImage before;
+    CHECK(settle([](const QImage &) { return QString(); }, &before));
+    CHECK(drag(S6From, S6To));
+    QImage drawn;
+    CHECK(park(&drawn));
+    CHECK(verifyStroke(before, drawn, S6From, S6To, ThinHalfWidth, 64));
+
+    const Run activate
+            = run(QStringLiteral("xdotool"),
+                  {QStringLiteral("windowactivate"), QStringLiteral("--sync"), m_window});
+    QVERIFY2(activate.ok, qPrintable(activate.error));
+    const auto press = [this](const char *keys) {
+        const Run pressed
+                = run(QStringLiteral("xdotool"), {QStringLiteral("key"), QLatin1String(keys)});
+        return pressed.ok ? QString() : pressed.error;
+    };
+    // Undo: the stroke is gone, the screen as before it.
+    CHECK(press("ctrl+z"));
+    CHECK(settle(
+            [&](const QImage &frame) {
+                return compareMapped(
+                        frame, before, [](const QPoint &q) { return q; },
+                        QStringLiteral("after Ctrl+Z"));
+            },
+            nullptr));
+    // Redo: it is back.
+    CHECK(press("ctrl+shift+z"));
+    CHECK(settle(
+            [&](const QImage &frame) {
+                return compareMapped(
+                        frame, drawn, [](const QPoint &q) { return q; },
+                        QStringLiteral("after Ctrl+Shift+Z"));
+            },
+            nullptr));
+}
+
 void EndToEndTest::menusOpenAndCloseWithKeyboard()
 {
     QImage before;
@@ -1160,7 +1200,7 @@ void EndToEndTest::menusOpenAndCloseWithKeyboard()
     QVERIFY2(activate.ok, qPrintable(activate.error));
 
     int previousLeft = -1;
-    for (const char *key : {"alt+f", "alt+b", "alt+l", "alt+t", "alt+h"}) {
+    for (const char *key : {"alt+f", "alt+e", "alt+b", "alt+l", "alt+t", "alt+h"}) {
         const Run pressed
                 = run(QStringLiteral("xdotool"), {QStringLiteral("key"), QLatin1String(key)});
         QVERIFY2(pressed.ok, qPrintable(pressed.error));

@@ -163,6 +163,8 @@ QAction *MainWindowMenusTest::actionNamed(const QString &member) const
             {"saveAsAction", window->saveAsAction},
             {"exportAction", window->exportAction},
             {"quitAction", window->quitAction},
+            {"undoAction", window->undoAction},
+            {"redoAction", window->redoAction},
             {"colorAction", window->colorAction},
             {"layerOpacityAction", window->layerOpacityAction},
             {"widthByPressure", window->widthByPressure},
@@ -186,9 +188,9 @@ void MainWindowMenusTest::menuBar()
     QStringList barTitles;
     for (const QAction *action : window->menuBar()->actions())
         barTitles << action->text();
-    QCOMPARE(barTitles, (QStringList{"&File", "&Brush", "&Layers", "&Tablet", "&Help"}));
-    const QList<QMenu *> barMenus{window->fileMenu, window->brushMenu, window->layersMenu,
-                                  window->tabletMenu, window->helpMenu};
+    QCOMPARE(barTitles, (QStringList{"&File", "&Edit", "&Brush", "&Layers", "&Tablet", "&Help"}));
+    const QList<QMenu *> barMenus{window->fileMenu,   window->editMenu,   window->brushMenu,
+                                  window->layersMenu, window->tabletMenu, window->helpMenu};
     for (int i = 0; i < barMenus.size(); ++i)
         QCOMPARE(window->menuBar()->actions().at(i)->menu(), barMenus.at(i));
 
@@ -203,13 +205,13 @@ void MainWindowMenusTest::menuBar()
         QCOMPARE(window->tabletMenu->actions().at(i)->menu(), subMenus.at(i));
 
     // Entries per menu; the table below says what each one is.
-    const QList<QMenu *> menus{window->fileMenu,  window->brushMenu, window->layersMenu,
-                               window->widthMenu, window->alphaMenu, window->saturationMenu,
-                               window->helpMenu};
+    const QList<QMenu *> menus{window->fileMenu,       window->editMenu,  window->brushMenu,
+                               window->layersMenu,     window->widthMenu, window->alphaMenu,
+                               window->saturationMenu, window->helpMenu};
     QList<int> counts;
     for (const QMenu *menu : menus)
         counts << int(menu->actions().size());
-    QCOMPARE(counts, (QList<int>{6, 1, 1, 3, 3, 4, 2}));
+    QCOMPARE(counts, (QList<int>{6, 2, 1, 1, 3, 3, 4, 2}));
 }
 
 void MainWindowMenusTest::menuStructure_data()
@@ -237,6 +239,9 @@ void MainWindowMenusTest::menuStructure_data()
     row("&File", 3, "exportAction", "&Export Picture...", "Ctrl+E", false, false, "");
     row("&File", 4, "", "", "", false, false, ""); // separator
     row("&File", 5, "quitAction", "E&xit", "<std:Quit>", false, false, "");
+    // With nothing to undo or redo the texts are the prefixes alone.
+    row("&Edit", 0, "undoAction", "&Undo", "<std:Undo>", false, false, "");
+    row("&Edit", 1, "redoAction", "&Redo", "<std:Redo>", false, false, "");
     row("&Brush", 0, "colorAction", "&Brush Color...", "Ctrl+C", false, false, "");
     row("&Layers", 0, "layerOpacityAction", "&Layer opacity...", "", false, false, "");
     row("&Line Width", 0, "widthByPressure", "&Pressure", "", true, true, "width");
@@ -269,8 +274,8 @@ void MainWindowMenusTest::menuStructure()
     QFETCH(QString, group);
 
     QMenu *const menus[]
-            = {window->fileMenu,  window->brushMenu,      window->layersMenu, window->widthMenu,
-               window->alphaMenu, window->saturationMenu, window->helpMenu};
+            = {window->fileMenu,  window->editMenu,  window->brushMenu,      window->layersMenu,
+               window->widthMenu, window->alphaMenu, window->saturationMenu, window->helpMenu};
     QMenu *owner = nullptr;
     for (QMenu *candidate : menus)
         if (candidate->title() == menu)
@@ -298,6 +303,10 @@ void MainWindowMenusTest::menuStructure()
         expectedShortcut = standard(QKeySequence::Save);
     else if (shortcut == "<std:SaveAs>")
         expectedShortcut = standard(QKeySequence::SaveAs);
+    else if (shortcut == "<std:Undo>")
+        expectedShortcut = standard(QKeySequence::Undo);
+    else if (shortcut == "<std:Redo>")
+        expectedShortcut = standard(QKeySequence::Redo);
     else if (shortcut == "<std:Quit>")
         expectedShortcut = standard(QKeySequence::Quit);
     else if (shortcut == "<Ctrl+Q unless Quit>")

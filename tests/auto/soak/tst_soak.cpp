@@ -1,13 +1,16 @@
 // A million stylus moves across every tool, zoom level and layer, shown as
 // they would be: resident memory afterwards must be within a few MiB of
-// before, so that nothing grows with each stroke.
+// before, so that nothing grows with each stroke but the undo history, which
+// stays within its memory cap.
 
 #include "canvas/tabletcanvas.h"
 #include "canvasinvariants.h"
+#include "history/canvashistory.h"
 #include "pointerinput.h"
 
 #include <QFile>
 #include <QPointingDevice>
+#include <QUndoStack>
 #include <QtTest>
 
 #include <malloc.h>
@@ -108,6 +111,9 @@ void TestSoak::millionMovesKeepMemoryFlat()
             QPointingDevice::PointerType::Pen,
             QInputDevice::Capability::Position | QInputDevice::Capability::Pressure, 1, 2);
     canvas = std::make_unique<TabletCanvas>();
+    // Small, so that the warm-up below fills the history to its cap.
+    const qint64 historyCap = 1 << 20;
+    canvas->history()->setMemoryCap(historyCap);
     canvas->resize(480, 360);
     canvas->show();
     QVERIFY(QTest::qWaitForWindowExposed(canvas.get()));
@@ -124,6 +130,8 @@ void TestSoak::millionMovesKeepMemoryFlat()
 
     const double after = settledResidentMiB();
     qInfo("%d moves: resident %.1f MiB before, %.1f MiB after", movesDone, before, after);
+    QVERIFY(canvas->undoStack()->count() > 1);
+    QVERIFY(canvas->history()->byteCount() <= historyCap);
     const QString broken = brokenCanvasInvariant(*canvas);
     QVERIFY2(broken.isEmpty(), qPrintable(broken));
 #ifdef NIBORA_UNDER_ASAN
