@@ -24,6 +24,17 @@ inline QString firstDifference(const QImage &actual, const QImage &expected, con
     return {};
 }
 
+// The bounding rectangle of the pixels that differ from colour.
+inline QRect boundsOfPixelsOtherThan(const QImage &image, QRgb colour)
+{
+    QRect bounds;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != colour)
+                bounds |= QRect(x, y, 1, 1);
+    return bounds;
+}
+
 inline QString firstDifference(const QImage &actual, const QImage &expected)
 {
     if (actual.size() != expected.size())

@@ -7,13 +7,14 @@
 #include <QPoint>
 #include <QPointingDevice>
 #include <QTabletEvent>
+#include <QWheelEvent>
 #include <QWidget>
 
 // Mouse and tablet events sent straight to a widget, as Qt would deliver them:
 // the left button goes down with a press, is held during moves and is up with
 // the release.
 
-inline void sendMouse(QWidget *target, QEvent::Type type, const QPoint &pos,
+inline void sendMouse(QWidget *target, QEvent::Type type, const QPointF &pos,
                       Qt::MouseEventSource source = Qt::MouseEventNotSynthesized,
                       const QPointingDevice *device = QPointingDevice::primaryPointingDevice())
 {
@@ -34,6 +35,17 @@ inline void sendTablet(QWidget *target, const QPointingDevice *device, QEvent::T
     QTabletEvent event(type, device, pos, target->mapToGlobal(pos), pressure, xTilt, yTilt, 0, 0, 0,
                        Qt::NoModifier, button, buttons);
     QCoreApplication::sendEvent(target, &event);
+}
+
+// A wheel turn by angle (eighths of a degree; 120 a notch) and, from a
+// touchpad, pixels, with the given keys held.
+inline void sendWheel(QWidget *target, const QPoint &pos, const QPoint &angle,
+                      Qt::KeyboardModifiers modifiers = Qt::NoModifier,
+                      const QPoint &pixels = QPoint())
+{
+    QWheelEvent wheel(pos, target->mapToGlobal(QPointF(pos)), pixels, angle, Qt::NoButton,
+                      modifiers, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(target, &wheel);
 }
 
 // Press at the first point, move through the others, release at the last.

@@ -42,15 +42,6 @@ std::unique_ptr<TabletCanvas> makeCanvas()
     return canvas;
 }
 
-void sendMouseAt(QWidget *target, QEvent::Type type, const QPointF &pos)
-{
-    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-    const Qt::MouseButtons buttons
-            = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(Qt::LeftButton);
-    QMouseEvent event(type, pos, pos, target->mapToGlobal(pos), button, buttons, Qt::NoModifier);
-    QCoreApplication::sendEvent(target, &event);
-}
-
 } // namespace
 
 void TestHiDpi::initTestCase()
@@ -105,9 +96,9 @@ void TestHiDpi::strokeMapsToDevicePixels()
     canvas->panOffset = pan;
     QImage expected = *canvas->currentLayer;
 
-    sendMouseAt(canvas.get(), QEvent::MouseButtonPress, from);
-    sendMouseAt(canvas.get(), QEvent::MouseMove, to);
-    sendMouseAt(canvas.get(), QEvent::MouseButtonRelease, to);
+    sendMouse(canvas.get(), QEvent::MouseButtonPress, from);
+    sendMouse(canvas.get(), QEvent::MouseMove, to);
+    sendMouse(canvas.get(), QEvent::MouseButtonRelease, to);
 
     QPainter painter(&expected);
     painter.setRenderHint(QPainter::Antialiasing);

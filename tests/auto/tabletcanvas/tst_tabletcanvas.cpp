@@ -20,17 +20,6 @@ const QSize FixtureLayerSize(24, 20);
 const QSize FixtureViewSize(40, 30);
 const QRgb Sentinel = qRgb(255, 0, 255);
 
-// The bounding rectangle of the pixels that differ from colour.
-QRect boundsOfPixelsOtherThan(const QImage &image, QRgb colour)
-{
-    QRect bounds;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (image.pixel(x, y) != colour)
-                bounds |= QRect(x, y, 1, 1);
-    return bounds;
-}
-
 QImage grabImage(QWidget &widget)
 {
     return widget.grab().toImage().convertToFormat(QImage::Format_RGB32);

@@ -1,5 +1,6 @@
 #include "canvas/tabletcanvas.h"
 #include "modaldialogdriver.h"
+#include "pointerinput.h"
 #include "ui/mainwindow.h"
 
 #include <QApplication>
@@ -13,7 +14,6 @@
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
-#include <QWheelEvent>
 #include <QWindow>
 
 #include <memory>
@@ -494,9 +494,7 @@ void TestToolPanel::buttonsShowTheSettings()
 
     // Zooming with Ctrl and the wheel shows on the Zoom button too.
     const QPoint centre = canvas->rect().center();
-    QWheelEvent wheel(centre, canvas->mapToGlobal(centre), QPoint(), QPoint(0, 240), Qt::NoButton,
-                      Qt::ControlModifier, Qt::NoScrollPhase, false);
-    QCoreApplication::sendEvent(canvas, &wheel);
+    sendWheel(canvas, centre, QPoint(0, 240), Qt::ControlModifier);
     QCOMPARE(canvas->zoomFactor, 8);
     QCOMPARE(window->zoomButton->text(), QString("Zoom\n8\u00d7"));
     click(window->zoomButton);

@@ -1,5 +1,6 @@
 #include "canvas/canvasview.h"
 #include "canvas/tabletcanvas.h"
+#include "imagediff.h"
 #include "pointerinput.h"
 #include "ui/mainwindow.h"
 #include "windowinput.h"
@@ -45,14 +46,6 @@ std::unique_ptr<TabletCanvas> makeCanvas()
     canvas->alphaSource = 2;
     canvas->widthSource = 2;
     return canvas;
-}
-
-void sendWheel(TabletCanvas *canvas, const QPoint &pos, const QPoint &angle,
-               Qt::KeyboardModifiers modifiers, const QPoint &pixels = QPoint())
-{
-    QWheelEvent wheel(pos, canvas->mapToGlobal(pos), pixels, angle, Qt::NoButton, modifiers,
-                      Qt::NoScrollPhase, false);
-    QCoreApplication::sendEvent(canvas, &wheel);
 }
 
 } // namespace
@@ -325,14 +318,7 @@ void TestViewNavigation::ringOnlyWherePointerIs()
     // The canvas alone, without the buttons over it: white but for the ring.
     const auto ringShown = [canvas] {
         const QImage view = canvas->grab().toImage().convertToFormat(QImage::Format_RGB32);
-        QRect dark;
-        for (int y = 0; y < view.height(); ++y) {
-            for (int x = 0; x < view.width(); ++x) {
-                if (view.pixel(x, y) != qRgb(255, 255, 255))
-                    dark |= QRect(x, y, 1, 1);
-            }
-        }
-        return dark;
+        return boundsOfPixelsOtherThan(view, qRgb(255, 255, 255));
     };
     const QRect nowhere;
     QCOMPARE(ringShown(), nowhere);
