@@ -160,7 +160,7 @@ void TestPressureCurve::curveReachesUpdateBrush_data()
     QTest::addColumn<qreal>("pressure");
     QTest::addColumn<int>("alpha");
 
-    QTest::newRow("default, the design's figure") << 0 << 0.0 << 0.25 << 64;
+    QTest::newRow("default, a quarter") << 0 << 0.0 << 0.25 << 64;
     QTest::newRow("default, full") << 0 << 0.0 << 1.0 << 255;
     QTest::newRow("soft") << 100 << 0.0 << 0.25 << 180; // 255 * 0.25^(1/4)
     QTest::newRow("hard") << -100 << 0.0 << 0.5 << 16;  // 255 * 0.5^4
