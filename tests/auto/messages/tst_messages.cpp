@@ -140,6 +140,10 @@ void TestMessages::failureToStartReachesStderr_data()
             << QStringList{
                        QStringLiteral("Could not find the Qt platform plugin \"nosuchplatform\""),
                        QStringLiteral("no Qt platform plugin could be initialized")};
+    QTest::newRow("no Wayland compositor")
+            << QStringList() << QStringLiteral("wayland")
+            << QStringList{QStringLiteral("Failed to create wl_display"),
+                           QStringLiteral("Could not load the Qt platform plugin \"wayland\"")};
     QTest::newRow("no X display")
             << QStringList() << QStringLiteral("xcb")
             << QStringList{QStringLiteral("could not connect to display"),
@@ -157,6 +161,8 @@ void TestMessages::failureToStartReachesStderr()
         environment.remove(QLatin1String(name));
     if (!platform.isEmpty())
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+    // Not the default socket, which a desktop running the test may well have.
+    environment.insert(QStringLiteral("WAYLAND_DISPLAY"), QStringLiteral("nibora-no-compositor"));
     QProcess program;
     program.setProcessEnvironment(environment);
     program.start(QStringLiteral(NIBORA_BINARY), arguments);
