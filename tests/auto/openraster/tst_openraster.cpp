@@ -75,6 +75,26 @@ struct Probe
     QColor color;
 };
 
+// Where the picture differs from a probe by more than one step of rounding.
+QString probeMismatch(const LayeredPicture &picture, const QList<Probe> &probes)
+{
+    const QImage flat = picture.flattened();
+    for (const Probe &probe : probes) {
+        const QImage &image = probe.layer < 0 ? flat : picture.layers[probe.layer].image;
+        const QRgb actual = reinterpret_cast<const QRgb *>(
+                image.constScanLine(probe.point.y()))[probe.point.x()];
+        const QRgb expected = premultiplied(probe.color);
+        if (channelDistance(actual, expected) > 1)
+            return QString("layer %1 at (%2, %3): %4, expected %5")
+                    .arg(probe.layer)
+                    .arg(probe.point.x())
+                    .arg(probe.point.y())
+                    .arg(actual, 8, 16, QChar('0'))
+                    .arg(expected, 8, 16, QChar('0'));
+    }
+    return {};
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Entries)
@@ -91,6 +111,8 @@ private slots:
     void failedWriteKeepsExistingFile();
     void readsFeaturesOfOtherWriters_data();
     void readsFeaturesOfOtherWriters();
+    void readsFilesOfOtherPrograms_data();
+    void readsFilesOfOtherPrograms();
     void refusesBadFiles_data();
     void refusesBadFiles();
 
@@ -376,21 +398,55 @@ void TestOpenRaster::readsFeaturesOfOtherWriters()
     QCOMPARE(shown, visible);
     QCOMPARE(reader.notices().size(), notices);
 
-    const QImage flat = picture.flattened();
-    for (const Probe &probe : probes) {
-        const QImage &image = probe.layer < 0 ? flat : picture.layers[probe.layer].image;
-        const QRgb actual = reinterpret_cast<const QRgb *>(
-                image.constScanLine(probe.point.y()))[probe.point.x()];
-        const QRgb expected = premultiplied(probe.color);
-        // Blending rounds differently from the formulas by one step at most.
-        QVERIFY2(channelDistance(actual, expected) <= 1,
-                 qPrintable(QString("layer %1 at (%2, %3): %4, expected %5")
-                                    .arg(probe.layer)
-                                    .arg(probe.point.x())
-                                    .arg(probe.point.y())
-                                    .arg(actual, 8, 16, QChar('0'))
-                                    .arg(expected, 8, 16, QChar('0'))));
+    // Blending rounds differently from the formulas by one step at most.
+    QCOMPARE(probeMismatch(picture, probes), QString());
+}
+
+void TestOpenRaster::readsFilesOfOtherPrograms_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QList<bool>>("visible");
+    QTest::addColumn<QList<Probe>>("probes");
+    QTest::addColumn<int>("notices");
+
+    // The picture tests/data/openraster/README describes; the hidden blue
+    // square stays in L4 and out of the composite.
+    const QList<Probe> picture{{-1, {30, 30}, QColor(255, 63, 0)},
+                               {-1, {55, 30}, QColor(255, 116, 0)},
+                               {-1, {80, 40}, QColor(127, 227, 42)},
+                               {-1, {5, 70}, QColor(255, 255, 245)}};
+    QTest::newRow("Krita 5")
+            << QFINDTESTDATA("../../data/openraster/written-by-krita.ora") << QSize(120, 80)
+            << QList<bool>{true, true, true, false, true}
+            << (picture + QList<Probe>{{3, {60, 30}, Qt::blue}, {1, {9, 9}, Qt::transparent}}) << 0;
+    // Its own background at the bottom: L4 and L5 share the top layer, the
+    // hidden one left out of it.
+    QTest::newRow("MyPaint 2")
+            << QFINDTESTDATA("../../data/openraster/written-by-mypaint.ora") << QSize(128, 128)
+            << QList<bool>(5, true)
+            << (picture + QList<Probe>{{0, {125, 125}, Qt::white}, {4, {60, 30}, Qt::transparent}})
+            << 1;
+}
+
+void TestOpenRaster::readsFilesOfOtherPrograms()
+{
+    QFETCH(QString, file);
+    QFETCH(QSize, size);
+    QFETCH(QList<bool>, visible);
+    QFETCH(QList<Probe>, probes);
+    QFETCH(int, notices);
+
+    OpenRasterReader reader;
+    QVERIFY2(reader.read(file), qPrintable(reader.errorString()));
+    QList<bool> shown;
+    for (const LayeredPicture::Layer &layer : reader.picture().layers) {
+        QCOMPARE(layer.image.size(), size);
+        shown << layer.visible;
     }
+    QCOMPARE(shown, visible);
+    QCOMPARE(reader.notices().size(), notices);
+    QCOMPARE(probeMismatch(reader.picture(), probes), QString());
 }
 
 void TestOpenRaster::refusesBadFiles_data()
