@@ -1,5 +1,6 @@
 #include "io/openrasterreader.h"
 
+#include "io/imagesourcefile.h"
 #include "io/ziparchivereader.h"
 
 #include <QBuffer>
@@ -99,22 +100,17 @@ bool OpenRasterReader::fail(const QString &reason)
 
 bool OpenRasterReader::read(const QString &fileName)
 {
-    const QFileInfo info(fileName);
-    if (!info.exists())
-        return fail(tr("The file does not exist."));
-    if (info.isDir())
+    if (QFileInfo(fileName).isDir())
         return fail(tr("It is a folder."));
-    if (!info.isFile())
-        return fail(tr("It is not a regular file."));
-    if (info.size() > MaxFileBytes)
+    // Opened without blocking and checked on the descriptor: only a regular file is read.
+    ImageSourceFile file(fileName);
+    QString openError;
+    if (!file.openForDecoding(&openError))
+        return fail(openError);
+    if (file.size() > MaxFileBytes)
         return fail(tr("The file is too large (%1 bytes, at most %2).")
-                            .arg(info.size())
+                            .arg(file.size())
                             .arg(MaxFileBytes));
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return fail(info.isReadable() ? tr("Could not open it (%1).").arg(file.errorString())
-                                      : tr("No permission to read it."));
-    }
     const QByteArray bytes = file.read(MaxFileBytes + 1);
     if (file.error() != QFileDevice::NoError)
         return fail(tr("Could not read it (%1).").arg(file.errorString()));

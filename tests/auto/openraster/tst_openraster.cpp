@@ -20,6 +20,8 @@
 #include <QtEndian>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 namespace {
 
 using Entries = QList<QPair<QString, QByteArray>>;
@@ -115,6 +117,7 @@ private slots:
     void readsFilesOfOtherPrograms();
     void refusesBadFiles_data();
     void refusesBadFiles();
+    void refusesWhatIsNoRegularFile();
 
 private:
     QTemporaryDir dir;
@@ -568,6 +571,21 @@ void TestOpenRaster::refusesBadFiles()
     QVERIFY(!reader.read(file));
     QVERIFY2(reader.errorString().contains(reason, Qt::CaseInsensitive),
              qPrintable(reader.errorString()));
+}
+
+void TestOpenRaster::refusesWhatIsNoRegularFile()
+{
+    // A named pipe would block a plain open until something writes into it.
+    const QString pipe = dir.filePath("pipe.ora");
+    QCOMPARE(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    QVERIFY(QDir(dir.path()).mkdir("folder.ora"));
+    OpenRasterReader reader;
+    QVERIFY(!reader.read(pipe));
+    QVERIFY2(reader.errorString().contains("not a regular file"), qPrintable(reader.errorString()));
+    QVERIFY(!reader.read(dir.filePath("folder.ora")));
+    QVERIFY2(reader.errorString().contains("folder"), qPrintable(reader.errorString()));
+    QVERIFY(!reader.read(dir.filePath("missing.ora")));
+    QVERIFY2(reader.errorString().contains("does not exist"), qPrintable(reader.errorString()));
 }
 
 QTEST_MAIN(TestOpenRaster)
