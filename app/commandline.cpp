@@ -1,5 +1,6 @@
 #include "app/commandline.h"
 
+#include "canvas/memorybudget.h"
 #include "io/layeredpicture.h"
 #include "io/picturefile.h"
 #include "ui/filecommands.h"
@@ -86,7 +87,8 @@ int CommandLine::runExport() const
     LayeredPicture picture;
     QStringList notices; // what a merge changed: nobody to tell here
     QString error;
-    if (!PictureFile::read(exportInput, &picture, &notices, &error)) {
+    // Without a canvas, the budget is the default one with nothing else in use.
+    if (!PictureFile::read(exportInput, MemoryBudget::defaultLimit(), &picture, &notices, &error)) {
         complain(exportInput, error);
         return 1;
     }

@@ -84,9 +84,10 @@ bool OpenRasterReader::isOpenRasterName(const QString &fileName)
     return QFileInfo(fileName).suffix().compare(QLatin1String("ora"), Qt::CaseInsensitive) == 0;
 }
 
-qint64 OpenRasterReader::maxPixels(int depth)
+qint64 OpenRasterReader::maxPixels(int depth) const
 {
-    const qint64 bound = MaxPictureBytes / (BytesPerPixel * qint64(LayerCount + depth + 1));
+    const qint64 bound
+            = qMax(qint64(0), allowance) / (BytesPerPixel * qint64(LayerCount + depth + 1));
     return qMin(bound, allocationLimitBytes() / BytesPerPixel);
 }
 

@@ -31,10 +31,14 @@ public:
     static constexpr qint64 MaxFileBytes = qint64(1) << 30;
     static constexpr qint64 MaxStackXmlBytes = 4 << 20;
     static constexpr qint64 MaxLayerFileBytes = qint64(256) << 20;
-    static constexpr qint64 MaxPictureBytes = qint64(1) << 30; // layers and stacks composited
 
     // True for a file name that Nibora reads and writes as OpenRaster.
     static bool isOpenRasterName(const QString &fileName);
+
+    // The memory the picture may take while it is read and composed: its five
+    // layers and a layer for each level of stacks. A larger one is refused
+    // before any of it is decoded. Without a call, 1 GiB.
+    void setMemoryAllowance(qint64 bytes) { allowance = bytes; }
 
     bool read(const QString &fileName);
     bool read(const QByteArray &bytes);
@@ -45,8 +49,9 @@ public:
     QStringList notices() const { return notes; }
     QString errorString() const { return error; }
 
-    // The largest picture, in pixels, whose five layers and stacks fit the memory bound.
-    static qint64 maxPixels(int depth);
+    // The largest picture, in pixels, whose five layers and depth levels of
+    // stacks fit the allowance and the image reader's limit.
+    qint64 maxPixels(int depth) const;
 
 private:
     struct Node
@@ -69,6 +74,7 @@ private:
                  QImage *image);
     bool fail(const QString &reason);
 
+    qint64 allowance = qint64(1) << 30;
     QSize imageSize;
     int nodeCount = 0;
     int deepest = 0;

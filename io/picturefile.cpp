@@ -25,12 +25,13 @@ QString PictureFile::withImageSuffix(const QString &fileName)
             + (fileName.endsWith(QLatin1Char('.')) ? QStringLiteral("png") : QStringLiteral(".png"));
 }
 
-bool PictureFile::read(const QString &fileName, LayeredPicture *picture, QStringList *notices,
-                       QString *error)
+bool PictureFile::read(const QString &fileName, qint64 memoryAllowance, LayeredPicture *picture,
+                       QStringList *notices, QString *error)
 {
     notices->clear();
     if (isOpenRaster(fileName)) {
         OpenRasterReader reader;
+        reader.setMemoryAllowance(memoryAllowance);
         if (!reader.read(fileName)) {
             *error = reader.errorString();
             return false;
@@ -39,10 +40,8 @@ bool PictureFile::read(const QString &fileName, LayeredPicture *picture, QString
         *notices = reader.notices();
         return true;
     }
-    // Without a canvas (a conversion on the command line) the budget is the
-    // default one, with nothing else in use.
-    const QImage image = LayerImageFile::read(fileName, LayeredPicture::Format,
-                                              {MemoryBudget::defaultLimit(), 0}, error);
+    const QImage image
+            = LayerImageFile::read(fileName, LayeredPicture::Format, {memoryAllowance, 0}, error);
     if (image.isNull())
         return false;
     LayeredPicture single;

@@ -21,9 +21,10 @@ public:
 
     // An OpenRaster file as its layers, any other image as the bottom layer
     // with empty ones above. False, with the reason in *error, on failure;
-    // *notices tells what had to change to fit the five layers.
-    static bool read(const QString &fileName, LayeredPicture *picture, QStringList *notices,
-                     QString *error);
+    // *notices tells what had to change to fit the five layers. The picture
+    // takes at most memoryAllowance bytes.
+    static bool read(const QString &fileName, qint64 memoryAllowance, LayeredPicture *picture,
+                     QStringList *notices, QString *error);
     // An OpenRaster file of the whole picture, any other format the visible
     // layers flattened. False, with the reason in *error; an existing file is
     // then left as it was.

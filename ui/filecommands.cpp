@@ -9,7 +9,6 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
-#include <QPainter>
 
 FileCommands::FileCommands(TabletCanvas *canvas, QWidget *window)
     : QObject(window), canvas(canvas), window(window)
@@ -43,43 +42,29 @@ void FileCommands::showSaveFailure(const QString &fileName, const QString &reaso
                 fileName, reason);
 }
 
-// Every layer grows to cover the canvas as a resize would grow it: white at
-// the bottom, transparent above.
+// Every layer grows to cover the canvas as a resize would grow it (white at
+// the bottom, transparent above), within the memory budget, and the picture
+// replaces the layers as one step.
 bool FileCommands::replacePicture(const LayeredPicture &picture, QString *reason)
 {
-    const QSize size = picture.size().expandedTo(canvas->layers.value(0).size());
-    // The new layers are made while the old ones still exist.
-    if (!LayerGrowth::fitsMaxSide(size)) {
-        *reason = LayerGrowth::maxSideReason(size);
-        return false;
-    }
-    if (!canvas->memoryBudget().allows(
-                LayerGrowth::pictureBytes(QList<QSize>(TabletCanvas::LayerCount, size)), reason))
-        return false;
-    *reason = tr("There is not enough memory for the picture.");
     QList<QImage> layers;
+    QList<QSize> sizes;
     QList<qint32> opacity = canvas->layerOpacity;
+    const QSize cover = canvas->size().expandedTo(QSize(1, 1));
     for (int i = 0; i < TabletCanvas::LayerCount; ++i) {
         const LayeredPicture::Layer layer = picture.layers.value(i);
-        QImage image = layer.image;
-        if (image.size() != size) {
-            QImage grown(size, TabletCanvas::LayerFormat);
-            if (grown.isNull())
-                return false;
-            grown.fill(i == 0 ? Qt::white : Qt::transparent);
-            QPainter painter(&grown);
-            painter.setCompositionMode(QPainter::CompositionMode_Source);
-            painter.drawImage(0, 0, image);
-            painter.end();
-            image = std::move(grown);
-        }
-        layers.append(image);
+        layers.append(layer.image);
+        sizes.append(layer.image.size().expandedTo(cover));
         // A shown layer keeps its sheet opacity, a hidden one its complement.
         if ((opacity[i] < 0) == layer.visible)
             opacity[i] = ~opacity[i];
     }
-    if (!canvas->replacePicture(layers, opacity, tr("Open")))
+    if (!LayerGrowth::grow(layers, sizes, canvas->memoryBudget(), reason))
         return false;
+    if (!canvas->replacePicture(layers, opacity, tr("Open"))) {
+        *reason = tr("There is not enough memory for the picture.");
+        return false;
+    }
     emit pictureReplaced();
     return true;
 }
@@ -92,14 +77,14 @@ bool FileCommands::openFile(const QString &fileName)
         showOpenFailure(fileName, canvas->fileErrorString());
         return false;
     }
+    // The history keeps the layers the picture replaces: they stay in use.
+    const MemoryBudget &budget = canvas->memoryBudget();
+    const qint64 allowance = budget.limit() - budget.bytesInUse();
     LayeredPicture picture;
     QStringList notices;
     QString error;
-    if (!PictureFile::read(fileName, &picture, &notices, &error)) {
-        showOpenFailure(fileName, error);
-        return false;
-    }
-    if (!replacePicture(picture, &error)) {
+    if (!PictureFile::read(fileName, allowance, &picture, &notices, &error)
+        || !replacePicture(picture, &error)) {
         showOpenFailure(fileName, error);
         return false;
     }

@@ -103,7 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QSize imageSize = picture.layers.first().image.size();
     if (imageSize.isEmpty() || imageSize.width() > OpenRasterReader::MaxSide
         || imageSize.height() > OpenRasterReader::MaxSide
-        || qint64(imageSize.width()) * imageSize.height() > OpenRasterReader::maxPixels(0))
+        || qint64(imageSize.width()) * imageSize.height() > reader.maxPixels(0))
         fail("a picture beyond the bounds");
     for (const LayeredPicture::Layer &layer : picture.layers) {
         if (layer.image.size() != imageSize || layer.image.format() != LayeredPicture::Format)

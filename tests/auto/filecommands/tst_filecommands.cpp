@@ -3,6 +3,7 @@
 // Export writes what the canvas shows, and every failure says which file and
 // why, changing nothing.
 
+#include "canvas/memorybudget.h"
 #include "canvas/tabletcanvas.h"
 #include "io/layeredpicture.h"
 #include "io/openrasterreader.h"
@@ -153,14 +154,21 @@ void FileCommandsTest::failedOpenChangesNothing_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("content"); // null: no such file
     QTest::addColumn<QString>("reason");
+    QTest::addColumn<bool>("tightBudget"); // almost no memory beyond what the picture holds
 
-    QTest::newRow("missing .ora") << "gone.ora" << QByteArray() << "does not exist";
-    QTest::newRow("text as .ora") << "notes.ora" << QByteArray("notes\n") << "not a zip";
-    QTest::newRow("text as .png") << "notes.png" << QByteArray("notes\n") << "not a picture";
+    QTest::newRow("missing .ora") << "gone.ora" << QByteArray() << "does not exist" << false;
+    QTest::newRow("text as .ora") << "notes.ora" << QByteArray("notes\n") << "not a zip" << false;
+    QTest::newRow("text as .png") << "notes.png" << QByteArray("notes\n") << "not a picture"
+                                  << false;
     QByteArray good;
     OpenRasterWriter writer;
     QVERIFY(writer.encode(noisePicture(QSize(20, 10)), &good));
-    QTest::newRow("truncated .ora") << "cut.ora" << good.left(good.size() / 2) << "truncated";
+    QTest::newRow("truncated .ora")
+            << "cut.ora" << good.left(good.size() / 2) << "truncated" << false;
+    QByteArray large;
+    QVERIFY(writer.encode(noisePicture(QSize(1600, 1200)), &large));
+    QTest::newRow(".ora beyond the memory budget")
+            << "large.ora" << large << "too large: 1600 x 1200" << true;
 }
 
 void FileCommandsTest::failedOpenChangesNothing()
@@ -168,6 +176,7 @@ void FileCommandsTest::failedOpenChangesNothing()
     QFETCH(QString, name);
     QFETCH(QByteArray, content);
     QFETCH(QString, reason);
+    QFETCH(bool, tightBudget);
 
     if (!content.isNull()) {
         QFile file(path(name));
@@ -182,6 +191,8 @@ void FileCommandsTest::failedOpenChangesNothing()
     const QList<qint32> opacityBefore = canvas->layerOpacity;
     window->fileCommands->saveFile(path("earlier.ora"));
     QCOMPARE(window->fileCommands->pictureFileName(), path("earlier.ora"));
+    if (tightBudget)
+        canvas->memoryBudget().setLimit(canvas->memoryBudget().bytesInUse() + 4096);
 
     BoxSeen box;
     driver.expect([&](QDialog *dialog) { return readAndConfirm(dialog, &box); });
