@@ -111,6 +111,8 @@ void FileCommandsTest::openOpenRasterReplacesWholePicture()
     window->visibilityButtons[3]->click();
     canvas->currentLayerIndex = 2;
     canvas->currentLayer = &canvas->layers[2];
+    const QList<QImage> before = copies(canvas->layers);
+    const QList<qint32> opacityBefore = canvas->layerOpacity;
 
     driver.expect([&](QDialog *dialog) {
         return dialog->windowTitle() == "Open Picture" && typeFileName(dialog, file);
@@ -127,6 +129,23 @@ void FileCommandsTest::openOpenRasterReplacesWholePicture()
     QCOMPARE(canvas->currentLayerIndex, 2);
     QCOMPARE(canvas->currentLayer, &canvas->layers[2]);
     QCOMPARE(window->fileCommands->pictureFileName(), file);
+
+    // One step: its undo brings back every layer, and the visibility with
+    // the V buttons; its redo the file's picture again.
+    QCOMPARE(window->undoAction->text(), QStringLiteral("&Undo Open"));
+    window->undoAction->trigger();
+    for (int i = 0; i < TabletCanvas::LayerCount; ++i) {
+        QCOMPARE(canvas->layers[i], before[i]);
+        QCOMPARE(canvas->layerOpacity[i], opacityBefore[i]);
+        QCOMPARE(window->visibilityButtons[i]->styleSheet().contains("grey"), i == 3);
+    }
+    QVERIFY(!window->undoAction->isEnabled());
+    window->redoAction->trigger();
+    for (int i = 0; i < TabletCanvas::LayerCount; ++i) {
+        QCOMPARE(firstDifference(canvas->layers[i], picture.layers[i].image), QString());
+        QCOMPARE(window->visibilityButtons[i]->styleSheet().contains("grey"),
+                 !picture.layers[i].visible);
+    }
 }
 
 void FileCommandsTest::openNoticeTellsOfMergedLayers()
