@@ -76,6 +76,11 @@ CanvasView TabletCanvas::view() const
     return CanvasView(zoomFactor, panOffset, devicePixelRatioF());
 }
 
+void TabletCanvas::keepPictureInView()
+{
+    navigator->keepInView();
+}
+
 void TabletCanvas::setLayerOpacity(int index, qint32 opacity)
 {
     if (index < 0 || index >= layerOpacity.size())
@@ -217,6 +222,8 @@ void TabletCanvas::resizeEvent(QResizeEvent *)
             point = QPoint(0, 0);
         for (QPointF &position : recentPositions)
             position = QPointF(0, 0);
+        // A smaller view may show none of the picture at the offset it had.
+        keepPictureInView();
     }
 }
 

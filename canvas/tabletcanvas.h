@@ -92,6 +92,9 @@ public:
     void setLayerOpacity(int index, qint32 opacity);
     // The mapping between view, device and layer pixels as it stands.
     CanvasView view() const;
+    // Moves the pan offset as little as needed for part of the picture to be
+    // in view, after a change of zoom or size.
+    void keepPictureInView();
 
     QList<QImage> layers; // index 0 at the bottom
     // Per layer: the opacity last chosen for its white sheet; negative while hidden.

@@ -80,6 +80,11 @@ void ViewNavigator::setOffset(const QPoint &offset)
     canvas->update();
 }
 
+void ViewNavigator::keepInView()
+{
+    setOffset(canvas->panOffset);
+}
+
 void ViewNavigator::beginDrag(const QPointF &view)
 {
     anchored = panning();

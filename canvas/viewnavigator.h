@@ -34,6 +34,8 @@ public:
     void zoomBy(int steps, const QPointF &view);
     // Moves the picture by a distance in view pixels.
     void scrollBy(const QPointF &viewDistance);
+    // Holds the offset to the range that keeps part of the picture in view.
+    void keepInView();
 
     bool eventFilter(QObject *watched, QEvent *event) override;
 

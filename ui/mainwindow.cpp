@@ -508,6 +508,8 @@ void MainWindow::zoom()
 {
     const int z = canvas->zoomFactor;
     canvas->zoomFactor = (z == 1 || z == 2 || z == 4) ? z * 2 : 1;
+    // The offset stays, unless it would show nothing of the picture.
+    canvas->keepPictureInView();
     canvas->update();
 }
 

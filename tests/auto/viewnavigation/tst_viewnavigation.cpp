@@ -30,6 +30,7 @@ private slots:
     void wheelScrolls();
     void pinchZooms();
     void spaceTurnsDragIntoPan();
+    void zoomButtonAndResizeKeepPictureInView();
     void ringOnlyWherePointerIs();
 };
 
@@ -303,6 +304,49 @@ void TestViewNavigation::spaceTurnsDragIntoPan()
     QCoreApplication::sendEvent(canvas.get(), &focusOut);
     mouseStroke(canvas.get(), {QPoint(100, 250), QPoint(200, 250)});
     QCOMPARE(canvas->panOffset, QPoint(120, 80));
+}
+
+// The picture dragged as far right and down as it goes at zoom 1: the Zoom
+// button and a smaller window keep the offset where they can and move it as
+// little as needed for part of the picture to stay in view.
+void TestViewNavigation::zoomButtonAndResizeKeepPictureInView()
+{
+    auto *canvas = new TabletCanvas;
+    MainWindow window(canvas);
+    window.setWindowState(Qt::WindowNoState);
+    window.setGeometry(0, 0, 800, 1005);
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_COMPARE(canvas->geometry().bottom(), 1004);
+    const QRect picture = canvas->layers[0].rect();
+    const auto inView = [&] {
+        return QRect(canvas->panOffset, canvas->view().layerExtent(canvas->size())) & picture;
+    };
+    canvas->panMode = true;
+    for (int i = 0; i < 4; ++i)
+        mouseStroke(canvas, {QPoint(10, 10), QPoint(700, 600)});
+    QCOMPARE(inView().size(), QSize(64, 64));
+
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {},
+                      window.zoomButton->geometry().center());
+    QCOMPARE(canvas->zoomFactor, 2);
+    QCOMPARE(inView().size(), QSize(64, 64));
+    // Where the offset shows part of the picture, zooming keeps it.
+    mouseStroke(canvas, {QPoint(700, 700), QPoint(10, 10)});
+    mouseStroke(canvas, {QPoint(700, 700), QPoint(10, 10)});
+    const QPoint kept = canvas->panOffset;
+    QVERIFY(kept.x() > 0 && kept.y() > 0);
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {},
+                      window.zoomButton->geometry().center());
+    QCOMPARE(canvas->panOffset, kept);
+
+    // Back at zoom 1, as far right and down again, in a smaller window.
+    canvas->zoomFactor = 1;
+    for (int i = 0; i < 4; ++i)
+        mouseStroke(canvas, {QPoint(10, 10), QPoint(700, 600)});
+    QCOMPARE(inView().size(), QSize(64, 64));
+    window.resize(420, 500);
+    QTRY_COMPARE(canvas->width(), 420);
+    QCOMPARE(inView().size(), QSize(64, 64));
 }
 
 // In a window, as the pointer comes and goes through the window system.
