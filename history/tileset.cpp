@@ -9,6 +9,22 @@ QRect TileSet::tileRect(const QPoint &index)
     return QRect(index * TileSize, QSize(TileSize, TileSize));
 }
 
+// QImage::copy without its generality: one memcpy a row.
+static QImage copyOf(const QImage &layer, const QRect &place)
+{
+    QImage tile(place.size(), layer.format());
+    if (tile.isNull())
+        return tile;
+    const int pixelBytes = layer.depth() / 8;
+    const qsizetype rowBytes = qsizetype(place.width()) * pixelBytes;
+    const uchar *from
+            = layer.constBits() + place.y() * layer.bytesPerLine() + place.x() * pixelBytes;
+    uchar *to = tile.bits();
+    for (int y = 0; y < place.height(); ++y)
+        memcpy(to + y * tile.bytesPerLine(), from + y * layer.bytesPerLine(), size_t(rowBytes));
+    return tile;
+}
+
 void TileSet::captureTile(const QImage &layer, const QPoint &index)
 {
     const QRect place = tileRect(index) & layer.rect();
@@ -16,7 +32,7 @@ void TileSet::captureTile(const QImage &layer, const QPoint &index)
         return;
     const auto held = tiles.find(index);
     if (held == tiles.end()) {
-        tiles.insert(index, layer.copy(place));
+        tiles.insert(index, copyOf(layer, place));
         covered |= place;
         return;
     }
@@ -37,12 +53,16 @@ void TileSet::capture(const QImage &layer, const QRect &rect)
     const QRect area = rect & layer.rect();
     if (area.isEmpty())
         return;
-    const int left = area.left() / TileSize, right = area.right() / TileSize;
-    const int top = area.top() / TileSize, bottom = area.bottom() / TileSize;
-    for (int ty = top; ty <= bottom; ++ty) {
-        for (int tx = left; tx <= right; ++tx)
+    const QRect range(QPoint(area.left() / TileSize, area.top() / TileSize),
+                      QPoint(area.right() / TileSize, area.bottom() / TileSize));
+    if (layer.size() == lastLayerSize && lastRange.contains(range))
+        return;
+    for (int ty = range.top(); ty <= range.bottom(); ++ty) {
+        for (int tx = range.left(); tx <= range.right(); ++tx)
             captureTile(layer, QPoint(tx, ty));
     }
+    lastRange = range;
+    lastLayerSize = layer.size();
 }
 
 void TileSet::captureLike(const QImage &layer, const TileSet &other)
@@ -68,21 +88,27 @@ void TileSet::dropUnchanged(TileSet &before, TileSet &after)
         afterBounds |= QRect(tileRect(it.key()).topLeft(), it->size());
     before.covered = beforeBounds;
     after.covered = afterBounds;
+    before.lastRange = after.lastRange = QRect();
 }
 
 void TileSet::restore(QImage &layer) const
 {
+    if (tiles.isEmpty())
+        return;
+    uchar *const bits = layer.bits(); // detaches once, not once a row
+    const qsizetype layerLine = layer.bytesPerLine();
+    const int pixelBytes = layer.depth() / 8;
     for (auto it = tiles.cbegin(); it != tiles.cend(); ++it) {
         const QImage &copy = it.value();
         const QPoint origin = tileRect(it.key()).topLeft();
         const int rows = qMin(copy.height(), layer.height() - origin.y());
-        const int bytes = qMin(copy.width(), layer.width() - origin.x()) * copy.depth() / 8;
+        const int bytes = qMin(copy.width(), layer.width() - origin.x()) * pixelBytes;
         if (rows <= 0 || bytes <= 0 || copy.format() != layer.format())
             continue;
-        for (int y = 0; y < rows; ++y) {
-            memcpy(layer.scanLine(origin.y() + y) + origin.x() * copy.depth() / 8,
-                   copy.constScanLine(y), size_t(bytes));
-        }
+        const uchar *from = copy.constBits();
+        uchar *to = bits + origin.y() * layerLine + origin.x() * pixelBytes;
+        for (int y = 0; y < rows; ++y)
+            memcpy(to + y * layerLine, from + y * copy.bytesPerLine(), size_t(bytes));
     }
 }
 

@@ -44,6 +44,10 @@ private:
 
     QHash<QPoint, QImage> tiles;
     QRect covered;
+    // The tile indexes the last capture found all held, at that layer size:
+    // a stroke's next segments mostly lie within them.
+    QRect lastRange;
+    QSize lastLayerSize;
 };
 
 #endif // TILESET_H
