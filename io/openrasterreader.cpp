@@ -9,7 +9,9 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QXmlStreamReader>
+#include <QtEndian>
 
+#include <climits>
 #include <cmath>
 
 namespace {
@@ -155,6 +157,13 @@ bool OpenRasterReader::read(const QByteArray &bytes)
                             .arg(imageSize.width())
                             .arg(imageSize.height())
                             .arg(maxPixels(deepest)));
+
+    // What decoding the layers will cost, judged from the archive's directory
+    // and the PNG headers before any layer is decoded.
+    qint64 layerFileBytes = 0;
+    qint64 layerPixels = 0;
+    if (!checkLayerFiles(zip, root, &layerFileBytes, &layerPixels))
+        return false;
 
     // Each layer of the file, bottom first, or the flattened stack it is in.
     std::vector<const Node *> items;
@@ -380,11 +389,74 @@ bool OpenRasterReader::compose(ZipArchiveReader &zip, const std::vector<const No
     return true;
 }
 
+// A layer file's own bounds: a side as the canvas's layers, its pixels as the
+// image reader's allocation limit.
+static bool fitsLayerLimits(const QSize &size)
+{
+    return size.width() <= OpenRasterReader::MaxSide && size.height() <= OpenRasterReader::MaxSide
+            && qint64(size.width()) * size.height() <= allocationLimitBytes() / BytesPerPixel;
+}
+
+QString OpenRasterReader::layerTooLarge(const QString &label, const QSize &size)
+{
+    return tr("Layer %1 is too large: %2 x %3 pixels, Nibora reads at most %4 pixels.")
+            .arg(label)
+            .arg(size.width())
+            .arg(size.height())
+            .arg(qMin(allocationLimitBytes() / BytesPerPixel, qint64(MaxSide) * MaxSide));
+}
+
+QString OpenRasterReader::labelOf(const Node &node)
+{
+    return node.name.isEmpty() ? node.src : QStringLiteral("\u201c%1\u201d").arg(node.name);
+}
+
+// Adds up the layer files' sizes and pixels under node, refusing what is
+// missing, too large on its own or too much together.
+bool OpenRasterReader::checkLayerFiles(ZipArchiveReader &zip, const Node &node, qint64 *bytes,
+                                       qint64 *pixels)
+{
+    if (node.isStack) {
+        for (const Node &child : node.children) {
+            if (!checkLayerFiles(zip, child, bytes, pixels))
+                return false;
+        }
+        return true;
+    }
+    const QString label = labelOf(node);
+    const qint64 size = zip.entrySize(node.src);
+    if (size < 0)
+        return fail(tr("Layer %1 is missing from the file (%2).").arg(label, node.src));
+    if (size > MaxLayerFileBytes)
+        return fail(tr("Layer %1 is too large: %2 bytes, Nibora reads at most %3.")
+                            .arg(label)
+                            .arg(size)
+                            .arg(MaxLayerFileBytes));
+    // The PNG signature, then the IHDR chunk with the width and the height.
+    QByteArray header;
+    if (!zip.readStart(node.src, 24, &header))
+        return fail(tr("Layer %1: %2").arg(label, zip.errorString()));
+    if (header.size() < 24 || !header.startsWith("\x89PNG\r\n\x1a\n") || header.mid(12, 4) != "IHDR")
+        return fail(tr("Layer %1 is not a PNG image or is damaged.").arg(label));
+    const QSize declared(
+            int(qMin<quint32>(qFromBigEndian<quint32>(header.constData() + 16), INT_MAX)),
+            int(qMin<quint32>(qFromBigEndian<quint32>(header.constData() + 20), INT_MAX)));
+    if (!fitsLayerLimits(declared))
+        return fail(layerTooLarge(label, declared));
+    *bytes += size;
+    *pixels += qint64(declared.width()) * declared.height();
+    if (*bytes > MaxLayerFilesBytes || *pixels > MaxDecodedPixels)
+        return fail(tr("The picture's layer files are too large together: Nibora reads at most "
+                       "%1 bytes and %2 pixels of them.")
+                            .arg(MaxLayerFilesBytes)
+                            .arg(MaxDecodedPixels));
+    return true;
+}
+
 // Decodes a layer's PNG at its own size.
 bool OpenRasterReader::render(ZipArchiveReader &zip, const Node &node, QImage *image)
 {
-    const QString label
-            = node.name.isEmpty() ? node.src : QStringLiteral("\u201c%1\u201d").arg(node.name);
+    const QString label = labelOf(node);
     if (!zip.contains(node.src))
         return fail(tr("Layer %1 is missing from the file (%2).").arg(label, node.src));
     QByteArray png;
@@ -397,14 +469,8 @@ bool OpenRasterReader::render(ZipArchiveReader &zip, const Node &node, QImage *i
     const QSize size = reader.size();
     if (!size.isValid())
         return fail(tr("Layer %1 is not a PNG image or is damaged.").arg(label));
-    const qint64 limitPixels = allocationLimitBytes() / BytesPerPixel;
-    if (size.width() > MaxSide || size.height() > MaxSide
-        || qint64(size.width()) * size.height() > limitPixels)
-        return fail(tr("Layer %1 is too large: %2 x %3 pixels, Nibora reads at most %4 pixels.")
-                            .arg(label)
-                            .arg(size.width())
-                            .arg(size.height())
-                            .arg(qMin(limitPixels, qint64(MaxSide) * MaxSide)));
+    if (!fitsLayerLimits(size))
+        return fail(layerTooLarge(label, size));
     if (!reader.read(image) || image->isNull())
         return fail(tr("Layer %1 is damaged (%2).").arg(label, reader.errorString()));
     return true;

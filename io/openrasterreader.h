@@ -1,6 +1,7 @@
 #ifndef OPENRASTERREADER_H
 #define OPENRASTERREADER_H
 
+#include "canvas/layergrowth.h"
 #include "io/layeredpicture.h"
 
 #include <QCoreApplication>
@@ -24,13 +25,17 @@ class OpenRasterReader
     Q_DECLARE_TR_FUNCTIONS(OpenRasterReader)
 
 public:
-    static constexpr int MaxSide = 32767;     // QPainter's coordinates are limited
-    static constexpr int MaxLayers = 1000;    // layers and stacks together
-    static constexpr int MaxDepth = 16;       // stacks within stacks
-    static constexpr int MaxOffset = 1 << 20; // a layer's x and y, either sign
+    static constexpr int MaxSide = LayerGrowth::MaxSide; // as the canvas's layers
+    static constexpr int MaxLayers = 1000;               // layers and stacks together
+    static constexpr int MaxDepth = 16;                  // stacks within stacks
+    static constexpr int MaxOffset = 1 << 20;            // a layer's x and y, either sign
     static constexpr qint64 MaxFileBytes = qint64(1) << 30;
     static constexpr qint64 MaxStackXmlBytes = 4 << 20;
     static constexpr qint64 MaxLayerFileBytes = qint64(256) << 20;
+    // All layer files together, as inflated and as decoded, counting each
+    // time a file is used: a few hundred layers of a large picture.
+    static constexpr qint64 MaxLayerFilesBytes = qint64(2) << 30;
+    static constexpr qint64 MaxDecodedPixels = qint64(1) << 30;
 
     // True for a file name that Nibora reads and writes as OpenRaster.
     static bool isOpenRasterName(const QString &fileName);
@@ -69,10 +74,13 @@ private:
     bool parseStack(const QByteArray &xml, Node *root);
     bool parseChildren(class QXmlStreamReader &xml, Node *stack, int depth);
     bool readNode(class QXmlStreamReader &xml, Node *node, const QPoint &parentOffset);
+    bool checkLayerFiles(ZipArchiveReader &zip, const Node &node, qint64 *bytes, qint64 *pixels);
     bool render(ZipArchiveReader &zip, const Node &node, QImage *image);
     bool compose(ZipArchiveReader &zip, const std::vector<const Node *> &nodes, bool onlyVisible,
                  QImage *image);
     bool fail(const QString &reason);
+    static QString labelOf(const Node &node);
+    static QString layerTooLarge(const QString &label, const QSize &size);
 
     qint64 allowance = qint64(1) << 30;
     QSize imageSize;

@@ -2,6 +2,8 @@
 
 #include <zip.h>
 
+#include <limits>
+
 ZipArchiveReader::~ZipArchiveReader()
 {
     if (archive)
@@ -50,6 +52,39 @@ bool ZipArchiveReader::open(const QByteArray &bytes)
 bool ZipArchiveReader::contains(const QString &name) const
 {
     return archive && zip_name_locate(archive, name.toUtf8().constData(), 0) >= 0;
+}
+
+qint64 ZipArchiveReader::entrySize(const QString &name) const
+{
+    if (!archive)
+        return -1;
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    if (zip_stat(archive, name.toUtf8().constData(), 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE))
+        return -1;
+    return qint64(qMin(stat.size, zip_uint64_t(std::numeric_limits<qint64>::max())));
+}
+
+bool ZipArchiveReader::readStart(const QString &name, qint64 count, QByteArray *data)
+{
+    data->clear();
+    zip_file_t *file = archive ? zip_fopen(archive, name.toUtf8().constData(), 0) : nullptr;
+    if (!file) {
+        error = tr("%1 is damaged in the archive.").arg(name);
+        return false;
+    }
+    QByteArray bytes(count, Qt::Uninitialized);
+    qint64 got = 0;
+    while (got < count) {
+        const zip_int64_t n = zip_fread(file, bytes.data() + got, zip_uint64_t(count - got));
+        if (n <= 0)
+            break;
+        got += n;
+    }
+    zip_fclose(file);
+    bytes.truncate(got);
+    *data = std::move(bytes);
+    return true;
 }
 
 bool ZipArchiveReader::read(const QString &name, qint64 maxSize, QByteArray *data)

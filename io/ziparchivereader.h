@@ -26,6 +26,10 @@ public:
     bool open(const QByteArray &bytes);
 
     bool contains(const QString &name) const;
+    // The entry's size as the archive's directory gives it, -1 without the entry.
+    qint64 entrySize(const QString &name) const;
+    // Inflates only the first count bytes of an entry (fewer if it is shorter).
+    bool readStart(const QString &name, qint64 count, QByteArray *data);
     // Reads an entry of at most maxSize bytes into data. False, with
     // errorString(), for a missing, larger, encrypted or damaged entry.
     bool read(const QString &name, qint64 maxSize, QByteArray *data);

@@ -508,7 +508,15 @@ void TestOpenRaster::refusesBadFiles_data()
                                                          << "too large: 20000 x 20000";
     // 300 MiB of zeros deflate to some 300 KiB.
     QTest::newRow("zip bomb") << oraFile(oneLayer, {{"data/w.png", QByteArray(300 << 20, '\0')}})
-                              << "too large (314572800 bytes";
+                              << "too large: 314572800 bytes";
+    // One small file, 2048 x 2048 pixels, used by 300 layers: more decoding
+    // than the bound, refused before any of it.
+    QImage square(2048, 2048, QImage::Format_Mono);
+    square.fill(0);
+    QTest::newRow("layer files too large together")
+            << oraFile(stack(8, 6, QByteArray("<layer src='data/w.png'/>").repeated(300)),
+                       {{"data/w.png", encodeImage(square, "png")}})
+            << "too large together";
     QTest::newRow("picture of 200000 x 200000")
             << oraFile(stack(200000, 200000, "<layer src='data/w.png'/>"), whiteEntry)
             << "too large: 200000 x 200000";
