@@ -195,28 +195,26 @@ void BM_FullRepaint(benchmark::State &state)
     for (auto _ : state)
         canvas->repaint();
     setLabel(state, size);
-    state.SetBytesProcessed(state.iterations() * qint64(size.width()) * size.height() * 4
-                            * (TabletCanvas::LayerCount + 1));
+    state.SetBytesProcessed(state.iterations() * qint64(size.width()) * size.height() * 4);
 }
 
-// Floor: memcpy of each of the five layers into one frame.
+// Floor: memcpy of one frame, the bytes a full repaint must write at least.
 void BM_FullRepaintFloor(benchmark::State &state)
 {
     const QSize size = frameSize(int(state.range(0)));
     const QList<QImage> layers = makeCanvas(size, 1, Content(state.range(2)))->layers;
     QImage frame(size, QImage::Format_RGB32);
     frame.fill(Qt::black);
+    const QImage &top = layers.last();
     for (auto _ : state) {
-        for (const QImage &layer : layers)
-            std::memcpy(frame.bits(), layer.constBits(), size_t(layer.sizeInBytes()));
+        std::memcpy(frame.bits(), top.constBits(), size_t(top.sizeInBytes()));
         benchmark::ClobberMemory();
     }
     setLabel(state, size);
-    state.SetBytesProcessed(state.iterations() * qint64(size.width()) * size.height() * 4
-                            * (TabletCanvas::LayerCount + 1));
+    state.SetBytesProcessed(state.iterations() * qint64(size.width()) * size.height() * 4);
 }
 
-// A drag in pan mode at zoom 8: each move sets the pan offset and repaints the
+// A drag in pan mode: each move sets the pan offset and repaints the
 // whole view, which is timed with it.
 void BM_PanDrag(benchmark::State &state)
 {
@@ -239,7 +237,7 @@ void BM_PanDrag(benchmark::State &state)
     setLabel(state, size);
 }
 
-// Floor: as for the full repaint, memcpy of each of the five layers into one frame.
+// Floor: as for the full repaint, memcpy of one frame.
 void BM_PanDragFloor(benchmark::State &state)
 {
     BM_FullRepaintFloor(state);
@@ -261,14 +259,42 @@ void dirtyArgs(benchmark::internal::Benchmark *b)
                 b->Args({height, zoom, content});
 }
 
+void panArgs(benchmark::internal::Benchmark *b)
+{
+    for (int height : {1080, 2160})
+        for (int zoom : {1, 8})
+            b->Args({height, zoom, Sheets});
+}
+
 } // namespace
 
-BENCHMARK(BM_DirtyRepaint)->Apply(dirtyArgs)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_DirtyRepaintFloor)->Apply(dirtyArgs)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_DirtyRepaintEmpty)->Apply(dirtyArgs)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_FullRepaint)->Apply(fullArgs)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FullRepaintFloor)->Apply(fullArgs)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PanDrag)->Args({2160, 8, Sheets})->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PanDragFloor)->Args({2160, 8, Sheets})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DirtyRepaint)
+        ->ComputeStatistics("min", minimumOf)
+        ->Apply(dirtyArgs)
+        ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DirtyRepaintFloor)
+        ->ComputeStatistics("min", minimumOf)
+        ->Apply(dirtyArgs)
+        ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DirtyRepaintEmpty)
+        ->ComputeStatistics("min", minimumOf)
+        ->Apply(dirtyArgs)
+        ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FullRepaint)
+        ->ComputeStatistics("min", minimumOf)
+        ->Apply(fullArgs)
+        ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullRepaintFloor)
+        ->ComputeStatistics("min", minimumOf)
+        ->Apply(fullArgs)
+        ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PanDrag)
+        ->ComputeStatistics("min", minimumOf)
+        ->Apply(panArgs)
+        ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PanDragFloor)
+        ->ComputeStatistics("min", minimumOf)
+        ->Apply(panArgs)
+        ->Unit(benchmark::kMillisecond);
 
 NIBORA_BENCHMARK_MAIN()

@@ -144,11 +144,35 @@ void BM_LoadPngConvert(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_SavePng)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
-BENCHMARK(BM_SavePngConvert)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
-BENCHMARK(BM_ConvertOverhead)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
-BENCHMARK(BM_LoadPng)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
-BENCHMARK(BM_LoadPngFloor)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
-BENCHMARK(BM_LoadPngConvert)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
+BENCHMARK(BM_SavePng)
+        ->ComputeStatistics("min", minimumOf)
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(2)
+        ->UseRealTime();
+BENCHMARK(BM_SavePngConvert)
+        ->ComputeStatistics("min", minimumOf)
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(2)
+        ->UseRealTime();
+BENCHMARK(BM_ConvertOverhead)
+        ->ComputeStatistics("min", minimumOf)
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(2)
+        ->UseRealTime();
+BENCHMARK(BM_LoadPng)
+        ->ComputeStatistics("min", minimumOf)
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(2)
+        ->UseRealTime();
+BENCHMARK(BM_LoadPngFloor)
+        ->ComputeStatistics("min", minimumOf)
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(2)
+        ->UseRealTime();
+BENCHMARK(BM_LoadPngConvert)
+        ->ComputeStatistics("min", minimumOf)
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(2)
+        ->UseRealTime();
 
 NIBORA_BENCHMARK_MAIN()

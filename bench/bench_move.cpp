@@ -166,8 +166,20 @@ void moveArgs(benchmark::internal::Benchmark *b)
 
 } // namespace
 
-BENCHMARK(BM_Move)->Apply(moveArgs)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_MoveFloor)->Apply(moveArgs)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_MoveFloorNoSplit)->Apply(moveArgs)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Move)
+        ->ComputeStatistics("min", minimumOf)
+        ->Apply(moveArgs)
+        ->UseManualTime()
+        ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MoveFloor)
+        ->ComputeStatistics("min", minimumOf)
+        ->Apply(moveArgs)
+        ->UseManualTime()
+        ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MoveFloorNoSplit)
+        ->ComputeStatistics("min", minimumOf)
+        ->Apply(moveArgs)
+        ->UseManualTime()
+        ->Unit(benchmark::kMicrosecond);
 
 NIBORA_BENCHMARK_MAIN()

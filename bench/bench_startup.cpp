@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -48,9 +49,13 @@ bool runProbe(bool floor, Report *report)
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, out[0]);
 
+    // NIBORA_STARTUP_PLATFORM=xcb starts it on the X server of DISPLAY instead.
+    const char *platform = std::getenv("NIBORA_STARTUP_PLATFORM");
     std::vector<std::string> args
             = {NIBORA_PROBE, "-platform",
-               "offscreen:configfile=" NIBORA_BENCH_DIR "/screen-3840x2160.json"};
+               platform && *platform ? std::string(platform)
+                                     : "offscreen:configfile=" NIBORA_BENCH_DIR
+                                       "/screen-3840x2160.json"};
     if (floor)
         args.emplace_back("--floor");
     std::vector<char *> argv;
@@ -104,7 +109,7 @@ void startup(benchmark::State &state, bool floor)
     }
     state.counters["peak_MiB"] = double(report.peakKiB) / 1024;
     const double frameMiB = double(report.width) * report.height * 4 / (1024 * 1024);
-    state.counters["budget_MiB"] = 7 * frameMiB + 40; // five layers + two frames + 40 MiB
+    state.counters["budget_MiB"] = 3 * frameMiB + 40; // one layer + two frames + 40 MiB
     state.SetLabel(std::to_string(report.width) + "x" + std::to_string(report.height));
 }
 
@@ -120,7 +125,15 @@ void BM_StartupFloor(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_Startup)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_StartupFloor)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Startup)
+        ->ComputeStatistics("min", minimumOf)
+        ->UseManualTime()
+        ->Iterations(10)
+        ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartupFloor)
+        ->ComputeStatistics("min", minimumOf)
+        ->UseManualTime()
+        ->Iterations(10)
+        ->Unit(benchmark::kMillisecond);
 
 NIBORA_BENCHMARK_MAIN()

@@ -5,6 +5,16 @@
 
 #include <QApplication>
 
+#include <algorithm>
+#include <vector>
+
+// The fastest repetition, reported beside the median: on a shared machine
+// it is the figure least moved by other work.
+inline double minimumOf(const std::vector<double> &values)
+{
+    return values.empty() ? 0.0 : *std::min_element(values.begin(), values.end());
+}
+
 // Every benchmark runs inside an application object on the offscreen
 // platform (unless the caller chose another), so widgets can be shown and
 // painted as on screen without a display.

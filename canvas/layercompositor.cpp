@@ -1,19 +1,173 @@
 #include "canvas/layercompositor.h"
 
+#include "canvas/zeroedimage.h"
+
 #include <QBrush>
 #include <QPainter>
+
+namespace {
+
+// Where the composite shows on the view: a layer rectangle within source,
+// magnified onto the target that shows source.
+QRect shownAt(const QRect &part, const QRect &source, const QRect &target, int zoom)
+{
+    return QRect(target.topLeft() + (part.topLeft() - source.topLeft()) * zoom, part.size() * zoom);
+}
+
+const QRgb BottomBlank = 0xffffffff; // the bottom layer's blank colour, white
+
+} // namespace
 
 void LayerCompositor::paint(QPainter &painter, const QList<QImage> &layers,
                             const QList<qint32> &layerOpacity, const QRect &source,
                             const QRect &target, const QBrush &background, int zoom)
 {
-    // Zoomed, the layers are composited at their own resolution and the result
-    // magnified once: the same blend of the same pixels, on z * z fewer of them.
-    // That needs a background that is one opaque colour, to composite over.
-    if (zoom > 1 && background.style() == Qt::SolidPattern && background.isOpaque())
-        drawComposed(painter, layers, layerOpacity, source, target, background.color());
-    else
+    // The composite is opaque: it needs a background of one opaque colour.
+    if (background.style() != Qt::SolidPattern || !background.isOpaque()
+        || !sync(layers, layerOpacity, background.color().rgba())) {
         drawLayers(painter, layers, layerOpacity, source, target, background, zoom);
+        return;
+    }
+    // Where no visible layer holds anything, the view shows the bottom
+    // layer's white, or the background beyond it or with it hidden.
+    const QRegion shown = QRegion(source) & content;
+    const QRegion blank = QRegion(source) - content;
+    if (!blank.isEmpty()) {
+        const bool bottomShown = layerOpacity.value(0) >= 0 && !layers.isEmpty();
+        const QRegion white = bottomShown ? blank & layers.at(0).rect() : QRegion();
+        for (const QRect &part : blank - white)
+            painter.fillRect(shownAt(part, source, target, zoom), QColor(backgroundColour));
+        for (const QRect &part : white)
+            painter.fillRect(shownAt(part, source, target, zoom), QColor(BottomBlank));
+    }
+    if (shown.isEmpty())
+        return;
+    const QRegion missing = shown - valid;
+    if (!missing.isEmpty()) {
+        compose(layers, missing);
+        valid += missing;
+    }
+    for (const QRect &part : shown)
+        painter.drawImage(shownAt(part, source, target, zoom), composite, part);
+}
+
+// Brings what is known up to date with the layers as they are. False where
+// the composite cannot be had (no memory for it).
+bool LayerCompositor::sync(const QList<QImage> &layers, const QList<qint32> &layerOpacity,
+                           QRgb background)
+{
+    if (background != backgroundColour) {
+        backgroundColour = background;
+        stale = true;
+    }
+    QSize size;
+    QRect bounds;
+    for (int i = 0; i < layers.size(); ++i) {
+        const QImage &layer = layers.at(i); // read only: must not detach the list
+        Known &k = entry(i);
+        if (k.key != layer.cacheKey()) { // changed behind the canvas's back
+            k.key = layer.cacheKey();
+            k.content = layer.rect();
+            stale = true;
+        }
+        k.content &= layer.rect();
+        const bool visible = layerOpacity.value(i) >= 0;
+        if (visible != k.visible) {
+            k.visible = visible;
+            stale = true;
+        }
+        if (visible)
+            bounds |= k.content;
+        size = size.expandedTo(layer.size());
+    }
+    known.resize(layers.size());
+    content = bounds;
+    if (composite.size() != size) {
+        composite = QImage();
+        stale = true;
+    }
+    if (content.isEmpty()) // nothing to composite: keep no buffer for it
+        composite = QImage();
+    else if (composite.isNull()) {
+        composite = ZeroedImage::create(size, QImage::Format_RGB32);
+        stale = true;
+    }
+    if (stale) {
+        valid = QRegion();
+        stale = false;
+    }
+    return content.isEmpty() || !composite.isNull();
+}
+
+// Composites the visible layers over the background into the composite under
+// area. Outside its content a layer holds its blank colour: the bottom one's
+// white is filled instead of blended, the others' transparency left out.
+void LayerCompositor::compose(const QList<QImage> &layers, const QRegion &area)
+{
+    QPainter composer(&composite);
+    composer.setCompositionMode(QPainter::CompositionMode_Source);
+    QRegion white;
+    if (!layers.isEmpty() && known.at(0).visible)
+        white = (area & layers.at(0).rect()) - known.at(0).content;
+    for (const QRect &part : area - white)
+        composer.fillRect(part, QColor(backgroundColour));
+    for (const QRect &part : white)
+        composer.fillRect(part, QColor(BottomBlank));
+    composer.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    for (int i = 0; i < layers.size(); ++i) {
+        if (!known.at(i).visible || known.at(i).content.isEmpty())
+            continue;
+        const QImage &layer = layers.at(i);
+        for (const QRect &part : area &known.at(i).content)
+            composer.drawImage(part.topLeft(), layer, part);
+    }
+}
+
+LayerCompositor::Known &LayerCompositor::entry(int index)
+{
+    if (known.size() <= index)
+        known.resize(index + 1);
+    return known[index];
+}
+
+void LayerCompositor::layerChanged(int index, const QRect &layerRect, qint64 keyBefore,
+                                   const QImage &layer)
+{
+    Known &k = entry(index);
+    if (k.key != keyBefore) // it changed unannounced before: all of it is unknown
+        k.content = layer.rect();
+    layerRestored(index, layerRect, layer);
+}
+
+void LayerCompositor::layerRestored(int index, const QRect &layerRect, const QImage &layer)
+{
+    Known &k = entry(index);
+    const QRect changed = layerRect & layer.rect();
+    k.key = layer.cacheKey();
+    k.content |= changed;
+    valid -= changed;
+}
+
+void LayerCompositor::markBlank(int index, const QImage &layer)
+{
+    Known &k = entry(index);
+    k.key = layer.cacheKey();
+    k.content = QRect();
+    stale = true;
+}
+
+bool LayerCompositor::isBlank(int index, const QImage &layer) const
+{
+    return index < known.size() && known.at(index).key == layer.cacheKey()
+            && known.at(index).content.isEmpty();
+}
+
+void LayerCompositor::layerGrown(int index, qint64 keyBefore, const QImage &layer)
+{
+    Known &k = entry(index);
+    if (k.key == keyBefore)
+        k.key = layer.cacheKey();
+    stale = true;
 }
 
 // Draws the background and then every visible layer straight onto the view.
@@ -29,35 +183,6 @@ void LayerCompositor::drawLayers(QPainter &painter, const QList<QImage> &layers,
         const QRect visible = source & layer.rect();
         if (visible.isEmpty())
             continue;
-        const QRect shown(target.topLeft() + (visible.topLeft() - source.topLeft()) * zoom,
-                          visible.size() * zoom);
-        painter.drawImage(shown, layer, visible);
+        painter.drawImage(shownAt(visible, source, target, zoom), layer, visible);
     }
-}
-
-// Composites the visible layers over the background into the scratch image at
-// layer resolution, then draws that magnified onto the view.
-void LayerCompositor::drawComposed(QPainter &painter, const QList<QImage> &layers,
-                                   const QList<qint32> &layerOpacity, const QRect &source,
-                                   const QRect &target, const QColor &background)
-{
-    if (scratch.width() < source.width() || scratch.height() < source.height())
-        scratch = QImage(scratch.size().expandedTo(source.size()),
-                         QImage::Format_ARGB32_Premultiplied);
-    const QRect area(QPoint(0, 0), source.size());
-    QPainter composer(&scratch);
-    composer.setCompositionMode(QPainter::CompositionMode_Source);
-    composer.fillRect(area, background);
-    composer.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    for (int i = 0; i < layers.size(); ++i) {
-        if (layerOpacity.value(i) < 0)
-            continue;
-        const QImage &layer = layers.at(i);
-        const QRect visible = source & layer.rect();
-        if (!visible.isEmpty())
-            composer.drawImage(visible.topLeft() - source.topLeft(), layer, visible);
-    }
-    composer.end();
-
-    painter.drawImage(target, scratch, area);
 }

@@ -4,29 +4,68 @@
 #include <QImage>
 #include <QList>
 #include <QRect>
+#include <QRegion>
+#include <QRgb>
 
 class QBrush;
 class QPainter;
 
 // Draws the visible layers, bottom first over a background, from a layer
 // rectangle onto the view rectangle that shows it, magnified zoom times.
+//
+// Over a solid background it keeps the visible layers' composite as one
+// opaque image at layer resolution and blits it: a repaint copies one image
+// where it would blend every layer, and a zoomed view magnifies it. The
+// composite is brought up to date only where it is shown and stale. It knows
+// what changed in two ways: the canvas tells it of each edit it makes
+// (layerChanged), and any other change to a layer shows in the image's
+// cacheKey, which makes that layer's whole composite stale. Where no visible
+// layer holds anything but its blank colour (white at the bottom,
+// transparent above), nothing is composited: the blank colour is filled
+// straight onto the view.
 class LayerCompositor
 {
 public:
     void paint(QPainter &painter, const QList<QImage> &layers, const QList<qint32> &layerOpacity,
                const QRect &source, const QRect &target, const QBrush &background, int zoom);
     // The bytes of the buffers it keeps between repaints.
-    qint64 byteCount() const { return scratch.sizeInBytes(); }
+    qint64 byteCount() const { return composite.sizeInBytes(); }
+
+    // The canvas painted layer index under layerRect; keyBefore is the
+    // layer's cacheKey() before it did.
+    void layerChanged(int index, const QRect &layerRect, qint64 keyBefore, const QImage &layer);
+    // Undo or redo changed layer index under layerRect.
+    void layerRestored(int index, const QRect &layerRect, const QImage &layer);
+    // The layer holds its blank colour only.
+    void markBlank(int index, const QImage &layer);
+    // True while the layer is known to hold its blank colour only.
+    bool isBlank(int index, const QImage &layer) const;
+    // The layer grew from the one whose cacheKey() was keyBefore: its new
+    // area is blank, the rest as it was.
+    void layerGrown(int index, qint64 keyBefore, const QImage &layer);
 
 private:
+    // What is known of a layer, valid while its cacheKey is key.
+    struct Known
+    {
+        qint64 key = 0;
+        QRect content; // where it may differ from its blank colour
+        bool visible = false;
+    };
+
     void drawLayers(QPainter &painter, const QList<QImage> &layers,
                     const QList<qint32> &layerOpacity, const QRect &source, const QRect &target,
                     const QBrush &background, int zoom) const;
-    void drawComposed(QPainter &painter, const QList<QImage> &layers,
-                      const QList<qint32> &layerOpacity, const QRect &source, const QRect &target,
-                      const QColor &background);
+    bool sync(const QList<QImage> &layers, const QList<qint32> &layerOpacity, QRgb background);
+    void compose(const QList<QImage> &layers, const QRegion &area);
+    Known &entry(int index);
 
-    QImage scratch; // the zoomed display's composite, reused from repaint to repaint
+    QList<Known> known;
+    QImage composite; // Format_RGB32, the size of the largest layer
+    QRegion valid;    // where the composite is up to date
+    QRect content;    // bounds of the visible layers' content
+    QRgb backgroundColour = 0;
+    bool stale = true; // the composite is stale everywhere
 };
 
 #endif // LAYERCOMPOSITOR_H

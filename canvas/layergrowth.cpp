@@ -2,9 +2,13 @@
 
 #include "canvas/memorybudget.h"
 #include "canvas/tabletcanvas.h"
+#include "canvas/zeroedimage.h"
 
 #include <QCoreApplication>
 #include <QPainter>
+#include <QRegion>
+
+#include <cstring>
 
 namespace {
 
@@ -14,9 +18,51 @@ QString outOfMemory()
                                        "There is not enough memory for layers of that size.");
 }
 
-QColor blankColour(int index)
+// A blank layer on zeroed memory: transparent as it comes, white at the
+// bottom. Only the bottom layer's pixels are written, so a transparent layer
+// takes no memory until it is painted.
+QImage blankLayer(int index, const QSize &size, const QRect &keep = QRect())
 {
-    return index == 0 ? QColor(Qt::white) : QColor(Qt::transparent);
+    QImage layer = ZeroedImage::create(size, TabletCanvas::LayerFormat,
+                                       index == 0 ? ZeroedImage::Whole : ZeroedImage::Sparse);
+    if (layer.isNull() || index != 0)
+        return layer;
+    if (keep.isEmpty()) {
+        layer.fill(Qt::white);
+        return layer;
+    }
+    // What keep covers is about to be written over anyway.
+    QPainter painter(&layer);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    for (const QRect &part : QRegion(layer.rect()) - QRegion(keep))
+        painter.fillRect(part, Qt::white);
+    return layer;
+}
+
+// Copies a layer into the top-left corner of a larger blank one. Rows that
+// are all zero are left out: the blank layer holds zero there already, and
+// its pages stay untouched.
+void copyInto(QImage &grown, const QImage &layer)
+{
+    if (layer.format() != grown.format()) {
+        QPainter painter(&grown);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(0, 0, layer);
+        return;
+    }
+    const int width = layer.width(), height = layer.height();
+    const size_t rowBytes = size_t(width) * 4;
+    const qsizetype fromStride = layer.bytesPerLine(), toStride = grown.bytesPerLine();
+    const uchar *const from = layer.constBits();
+    uchar *const to = grown.bits();
+    for (int y = 0; y < height; ++y) {
+        const auto *row = reinterpret_cast<const quint32 *>(from + y * fromStride);
+        quint32 any = 0;
+        for (int x = 0; x < width; ++x)
+            any |= row[x];
+        if (any != 0)
+            std::memcpy(to + y * toStride, row, rowBytes);
+    }
 }
 
 } // namespace
@@ -54,7 +100,7 @@ QList<QSize> LayerGrowth::sizesOf(const QList<QImage> &layers)
 }
 
 bool LayerGrowth::grow(QList<QImage> &layers, const QList<QSize> &sizes, const MemoryBudget &budget,
-                       QString *reason)
+                       QString *reason, const QList<bool> &blank)
 {
     QList<QSize> grown;
     for (int i = 0; i < layers.size(); ++i)
@@ -94,17 +140,14 @@ bool LayerGrowth::grow(QList<QImage> &layers, const QList<QSize> &sizes, const M
             bigger.append(QImage());
             continue;
         }
-        QImage image(grown.at(i), TabletCanvas::LayerFormat);
+        QImage image = blankLayer(i, grown.at(i), blank.value(i) ? QRect() : layer.rect());
         if (image.isNull()) {
             if (reason)
                 *reason = outOfMemory();
             return false; // what was made so far goes with bigger
         }
-        image.fill(blankColour(i));
-        QPainter painter(&image);
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.drawImage(0, 0, layer);
-        painter.end();
+        if (!blank.value(i))
+            copyInto(image, layer);
         bigger.append(std::move(image));
     }
     for (int i = 0; i < layers.size(); ++i) {
@@ -122,13 +165,12 @@ QList<QImage> LayerGrowth::blankLayers(int count, const QSize &size, const Memor
         return {};
     QList<QImage> blank;
     for (int i = 0; i < count; ++i) {
-        QImage layer(size, TabletCanvas::LayerFormat);
+        QImage layer = blankLayer(i, size);
         if (layer.isNull()) {
             if (reason)
                 *reason = outOfMemory();
             return {};
         }
-        layer.fill(blankColour(i));
         blank.append(std::move(layer));
     }
     return blank;

@@ -31,9 +31,10 @@ public:
 
     // Grows each layer to cover its entry in sizes. False when the budget
     // refuses it or memory runs out, with the reason in *reason: then every
-    // layer is exactly as it was.
+    // layer is exactly as it was. A layer whose entry in blank is true holds
+    // its blank colour only, and is not copied.
     static bool grow(QList<QImage> &layers, const QList<QSize> &sizes, const MemoryBudget &budget,
-                     QString *reason);
+                     QString *reason, const QList<bool> &blank = {});
 
     // Blank layers of one size, or none (an empty list) when the budget or
     // the memory does not allow them, with the reason in *reason.

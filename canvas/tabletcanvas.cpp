@@ -112,6 +112,8 @@ void TabletCanvas::initPixmap()
         blank.last().fill(i == 0 ? Qt::white : Qt::transparent);
     }
     layers = std::move(blank);
+    for (int i = 0; i < LayerCount; ++i)
+        compositor->markBlank(i, layers.at(i));
     followedSize = layers.at(0).size();
     currentLayerIndex = 0;
     currentLayer = &layers[0];
@@ -124,7 +126,17 @@ void TabletCanvas::initPixmap()
 bool TabletCanvas::growLayers(const QList<QSize> &sizes)
 {
     QString reason;
-    const bool grown = LayerGrowth::grow(layers, sizes, *budget, &reason);
+    QList<qint64> keys;
+    QList<bool> blank;
+    for (int i = 0; i < layers.size(); ++i) {
+        keys.append(layers.at(i).cacheKey());
+        blank.append(compositor->isBlank(i, layers.at(i)));
+    }
+    const bool grown = LayerGrowth::grow(layers, sizes, *budget, &reason, blank);
+    for (int i = 0; i < layers.size(); ++i) {
+        if (layers.at(i).cacheKey() != keys.at(i))
+            compositor->layerGrown(i, keys.at(i), layers.at(i));
+    }
     // Writing to the list detaches it when a copy shares it, moving its entries.
     currentLayer = &layers[currentLayerIndex];
     if (!grown)
@@ -186,6 +198,8 @@ void TabletCanvas::showRestored(int layerIndex, const QRect &layerRect)
 {
     currentLayer = &layers[currentLayerIndex];
     if (!layerRect.isNull()) {
+        if (layerIndex >= 0 && layerIndex < layers.size())
+            compositor->layerRestored(layerIndex, layerRect, layers.at(layerIndex));
         update(layerToView(layerRect));
         return;
     }
@@ -562,8 +576,12 @@ QRect TabletCanvas::paintStrokeStep(const PointerEvent &event)
         canvasHistory->beginStroke(currentLayerIndex, tr("Stroke"));
     updateBrush(&event);
     coverStroke(strokeBounds(event));
+    const qint64 keyBefore = currentLayer->cacheKey();
     QPainter painter(currentLayer);
-    return paintPixmap(painter, &event);
+    const QRect changed = paintPixmap(painter, &event);
+    painter.end();
+    compositor->layerChanged(currentLayerIndex, changed, keyBefore, *currentLayer);
+    return changed;
 }
 
 void TabletCanvas::endStroke()

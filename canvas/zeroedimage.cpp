@@ -1,0 +1,47 @@
+#include "canvas/zeroedimage.h"
+
+#include <sys/mman.h>
+
+#include <limits>
+
+namespace {
+
+struct Mapping
+{
+    void *address;
+    size_t length;
+};
+
+void unmap(void *info)
+{
+    auto *mapping = static_cast<Mapping *>(info);
+    munmap(mapping->address, mapping->length);
+    delete mapping;
+}
+
+} // namespace
+
+// An anonymous private mapping is zero-filled by the kernel page by page on
+// first touch; reading an untouched page maps the shared zero page.
+QImage ZeroedImage::create(const QSize &size, QImage::Format format, Use use)
+{
+    const int depth = QImage::toPixelFormat(format).bitsPerPixel();
+    if (size.isEmpty() || depth <= 0)
+        return {};
+    const qint64 bytesPerLine = (qint64(size.width()) * depth + 31) / 32 * 4;
+    if (bytesPerLine > std::numeric_limits<qint64>::max() / size.height())
+        return {};
+    const qint64 length = bytesPerLine * size.height();
+    void *address = mmap(nullptr, size_t(length), PROT_READ | PROT_WRITE,
+                         MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (address == MAP_FAILED)
+        return {};
+    if (use == Whole)
+        madvise(address, size_t(length), MADV_HUGEPAGE);  // a hint: no harm where refused
+    auto *mapping = new Mapping{address, size_t(length)}; // owned by the image from here on
+    QImage image(static_cast<uchar *>(address), size.width(), size.height(), bytesPerLine, format,
+                 unmap, mapping);
+    if (image.isNull()) // the image refused the size and does not call the cleanup
+        unmap(mapping);
+    return image;
+}

@@ -1,0 +1,21 @@
+#ifndef ZEROEDIMAGE_H
+#define ZEROEDIMAGE_H
+
+#include <QImage>
+#include <QSize>
+
+// Images on zeroed memory that the system maps lazily: a page costs nothing
+// until it is first written. Zero is transparent in the premultiplied
+// formats, so a transparent layer is made without touching its pixels.
+class ZeroedImage
+{
+public:
+    // An image of every pixel zero, or a null image when the memory cannot
+    // be had. For an image about to be written all over (filled with a
+    // colour), whole, the memory comes in large pages where the system
+    // offers them: far fewer page faults.
+    enum Use { Sparse, Whole };
+    static QImage create(const QSize &size, QImage::Format format, Use use = Sparse);
+};
+
+#endif // ZEROEDIMAGE_H
