@@ -7,10 +7,12 @@
 #include "expectedview.h"
 #include "imagediff.h"
 #include "noiselayer.h"
+#include "pointerinput.h"
 #include "showncanvas.h"
 
 #include <QPainter>
 #include <QRandomGenerator>
+#include <QUndoStack>
 #include <QtTest>
 
 namespace {
@@ -40,6 +42,8 @@ private slots:
     void partialMatchesFull_data();
     void partialMatchesFull();
     void zoomOnEveryLayerSize();
+    void editsShowAsComposited_data();
+    void editsShowAsComposited();
 
 private:
     std::unique_ptr<TabletCanvas> canvas;
@@ -144,6 +148,81 @@ void tst_CanvasRepaint::zoomOnEveryLayerSize()
     expected = expectedView(*canvas);
     QVERIFY2(firstDifference(partial, expected, big).isEmpty(),
              qPrintable(firstDifference(partial, expected, big)));
+}
+
+void tst_CanvasRepaint::editsShowAsComposited_data()
+{
+    QTest::addColumn<int>("zoom");
+    QTest::addColumn<QPoint>("pan");
+    QTest::newRow("zoom 1") << 1 << QPoint(0, 0);
+    QTest::newRow("zoom 2 panned") << 2 << QPoint(-9, 14);
+}
+
+// The display keeps what it composited and brings it up to date where the
+// canvas's edits change layers: strokes on blank and painted layers, the
+// eraser baring the background under the bottom layer, a layer hidden and
+// shown, undo and redo, and a layer changed behind the canvas's back. After
+// each, a repaint of the changed part and of the whole view shows exactly the
+// layers composited afresh.
+void tst_CanvasRepaint::editsShowAsComposited()
+{
+    QFETCH(int, zoom);
+    QFETCH(QPoint, pan);
+    canvas->initPixmap();
+    canvas->zoomFactor = zoom;
+    canvas->panOffset = pan;
+    canvas->penColor = QColor(200, 30, 60);
+    canvas->alphaSource = 0; // alpha 127 from the mouse's pressure
+    canvas->ringPos = QPoint(-100, -100);
+    const QRect stroked(10, 10, 150, 120);
+
+    auto check = [this, &stroked](const char *step) {
+        canvas->ringPos = QPoint(-100, -100);
+        const QImage expected = expectedView(*canvas);
+        const QImage partial = renderRegion(*canvas, stroked);
+        QString difference = firstDifference(partial, expected, stroked);
+        if (difference.isEmpty())
+            difference = firstDifference(renderRegion(*canvas, canvas->rect()), expected,
+                                         canvas->rect());
+        if (!difference.isEmpty())
+            QTest::qFail(
+                    qPrintable(QStringLiteral("after %1: %2").arg(QLatin1String(step), difference)),
+                    __FILE__, __LINE__);
+        return difference.isEmpty();
+    };
+    auto selectLayer = [this](int index) {
+        canvas->currentLayerIndex = index;
+        canvas->currentLayer = &canvas->layers[index];
+    };
+
+    QVERIFY(check("start"));
+    mouseStroke(canvas.get(), {QPoint(20, 20), QPoint(60, 50), QPoint(120, 40)});
+    QVERIFY(check("a stroke on the bottom layer"));
+    selectLayer(2);
+    mouseStroke(canvas.get(), {QPoint(30, 100), QPoint(90, 30), QPoint(150, 110)});
+    QVERIFY(check("a stroke on a blank layer"));
+    mouseStroke(canvas.get(), {QPoint(40, 40), QPoint(140, 60)});
+    QVERIFY(check("a second stroke on it"));
+    selectLayer(0);
+    canvas->compositionMode = QPainter::CompositionMode_Clear;
+    mouseStroke(canvas.get(), {QPoint(15, 60), QPoint(155, 70)});
+    QVERIFY(check("the eraser on the bottom layer"));
+    canvas->setLayerOpacity(2, -255);
+    QVERIFY(check("hiding a layer"));
+    canvas->setLayerOpacity(2, 255);
+    QVERIFY(check("showing it again"));
+    canvas->undoStack()->undo();
+    QVERIFY(check("undo"));
+    canvas->undoStack()->undo();
+    QVERIFY(check("a second undo"));
+    canvas->undoStack()->redo();
+    QVERIFY(check("redo"));
+    canvas->layers[3].fill(QColor(0, 80, 0, 80));
+    QVERIFY(check("a layer filled directly"));
+    canvas->compositionMode = QPainter::CompositionMode_SourceOver;
+    selectLayer(3);
+    mouseStroke(canvas.get(), {QPoint(50, 120), QPoint(100, 20)});
+    QVERIFY(check("a stroke on that layer"));
 }
 
 QTEST_MAIN(tst_CanvasRepaint)
