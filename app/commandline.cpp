@@ -41,9 +41,6 @@ bool CommandLine::showsNoWindow(int argc, char **argv)
 
 bool CommandLine::parse(const QCoreApplication &application)
 {
-    // --version prints the project's version, from CMake.
-    if (QCoreApplication::applicationVersion().isEmpty())
-        QCoreApplication::setApplicationVersion(QStringLiteral(NIBORA_VERSION));
     QCommandLineParser parser;
     parser.setApplicationDescription(tr("A small pen-tablet painting program."));
     parser.addHelpOption();
