@@ -4,12 +4,19 @@
 #include "canvas/tabletcanvas.h"
 #include "ui/mainwindow.h"
 
+#include <QLoggingCategory>
+
 int main(int argc, char **argv)
 {
     MessageFilter::install();
-    // Without a window to show, nothing needs a display.
-    if (CommandLine::showsNoWindow(argc, argv))
+    // Without a window to show, nothing needs a display, and Qt's warnings
+    // about the desktop session (an unset XDG_RUNTIME_DIR, say) concern
+    // nothing done: a conversion reports its own failure.
+    if (CommandLine::showsNoWindow(argc, argv)) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
+        QLoggingCategory::setFilterRules(MessageFilter::rules()
+                                         + QStringLiteral("default.warning=false\n"));
+    }
     TabletApplication app(argc, argv);
     CommandLine commandLine;
     if (!commandLine.parse(app))

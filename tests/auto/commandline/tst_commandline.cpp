@@ -24,7 +24,8 @@ struct Result
     QByteArray err;
 };
 
-// Runs the program without a display: what needs no window must not need one.
+// Runs the program without a display, and without XDG_RUNTIME_DIR, as from
+// cron or a root shell: what needs no window must not need one, nor complain.
 Result runNibora(const QStringList &arguments, const QString &workingDirectory)
 {
     QProcess process;
@@ -32,6 +33,7 @@ Result runNibora(const QStringList &arguments, const QString &workingDirectory)
     environment.remove("DISPLAY");
     environment.remove("WAYLAND_DISPLAY");
     environment.remove("QT_QPA_PLATFORM");
+    environment.remove("XDG_RUNTIME_DIR");
     process.setProcessEnvironment(environment);
     process.setWorkingDirectory(workingDirectory);
     process.start(QStringLiteral(NIBORA_BINARY), arguments);
