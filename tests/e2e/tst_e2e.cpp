@@ -1347,16 +1347,19 @@ void EndToEndTest::restoredWindowKeepsWholePanel()
     QVERIFY2(resize.ok, qPrintable(resize.error));
     CHECK(waitFor([&] { return windowInfo(&origin) == small; }, SettleTimeoutMs,
                   QStringLiteral("the window to become 560 x 480")));
+    // Settled with the whole panel where it belongs: the window repaints
+    // its buttons after their move in its own time.
     QImage frame;
     CHECK(settle(
             [&](const QImage &image) {
-                return image.size() == small ? QString() : QStringLiteral("not resized yet");
+                return image.size() == small
+                        ? panelShown(image, placedPanel(small, 1), QPoint(0, 0))
+                        : QStringLiteral("not resized yet");
             },
             &frame));
     const QString shots = qEnvironmentVariable("NIBORA_E2E_SCREENSHOTS");
     if (!shots.isEmpty())
         QVERIFY(frame.save(QDir(shots).filePath(QStringLiteral("nibora-small-window.png"))));
-    CHECK(panelShown(frame, placedPanel(small, 1), QPoint(0, 0)));
 }
 
 void EndToEndTest::exitFromFileMenuEndsWithZero()
@@ -1406,22 +1409,19 @@ void EndToEndTest::scaleTwoShowsPanelAndSharpStroke()
             StartTimeoutMs, QStringLiteral("the scaled program's window")));
     QVERIFY2(m_scaled.state() == QProcess::Running, "the scaled program ended");
 
-    // Maximized as the first one was, and white under the panel.
+    // Maximized as the first one was, white, and with the whole panel.
     const auto windowFrame = [&](QImage *image) {
         return settle(
                 [&](const QImage &shot) {
-                    return shot.size() == m_windowSize && isWhite(shot.pixel(600, 300))
-                            ? QString()
-                            : QStringLiteral("the scaled window is not maximized yet");
+                    if (shot.size() != m_windowSize || !isWhite(shot.pixel(600, 300)))
+                        return QStringLiteral("the scaled window is not maximized yet");
+                    return panelShown(shot, placedPanel(m_windowSize / 2, 2), QPoint(0, 0));
                 },
                 image);
     };
     m_window.swap(window); // grab() and drag() act on m_window
     QImage frame;
     const QString shown = windowFrame(&frame);
-    QString panel;
-    if (shown.isEmpty())
-        panel = panelShown(frame, placedPanel(m_windowSize / 2, 2), QPoint(0, 0));
 
     // A thin diagonal stroke, away from the panel.
     const QPoint from(200, 160), to(900, 420);
@@ -1436,7 +1436,6 @@ void EndToEndTest::scaleTwoShowsPanelAndSharpStroke()
                 &drawn);
     m_window.swap(window);
     CHECK(shown);
-    CHECK(panel);
     CHECK(stroke);
     const QString shots = qEnvironmentVariable("NIBORA_E2E_SCREENSHOTS");
     if (!shots.isEmpty())
