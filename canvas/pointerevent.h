@@ -33,8 +33,7 @@ struct PointerEvent
     {
         PointerEvent pointer;
         pointer.type = mouseTypeFor(event.type(), event.button());
-        pointer.posF = clampedPosition(event.position());
-        pointer.pos = pointer.posF.toPoint();
+        pointer.placeAt(event.position());
         pointer.pressure = 255;
         pointer.hovering
                 = pointer.type == QEvent::MouseMove && !event.buttons().testFlag(Qt::LeftButton);
@@ -52,8 +51,7 @@ struct PointerEvent
     {
         PointerEvent pointer;
         pointer.type = mouseTypeFor(event.type(), event.button());
-        pointer.posF = clampedPosition(event.position());
-        pointer.pos = pointer.posF.toPoint();
+        pointer.placeAt(event.position());
         pointer.pressure = qRound(curve.map(event.pressure()) * 255);
         pointer.xTilt = std::isfinite(event.xTilt()) ? event.xTilt() : 0;
         pointer.yTilt = std::isfinite(event.yTilt()) ? event.yTilt() : 0;
@@ -62,16 +60,22 @@ struct PointerEvent
         return pointer;
     }
 
-    // Positions are held within +-2^24 (far beyond any screen), and one that
-    // is not a number counts as 0, so that the view and layer arithmetic on
-    // them (zoom up to 8, pan offsets, stroke rectangles) stays within int.
+    // Positions are held within +-2^24 (far beyond any screen), so that the
+    // view and layer arithmetic on them (device pixel ratio, zoom up to 8, pan
+    // offsets, stroke rectangles) stays within int. A press or move at a
+    // position that is not a number goes nowhere and is dropped; a release
+    // still lifts the pen.
     static constexpr qreal PositionLimit = 16777216.0;
-    static QPointF clampedPosition(const QPointF &position)
+    void placeAt(const QPointF &position)
     {
-        const auto held = [](qreal value) {
-            return std::isnan(value) ? qreal(0) : qBound(-PositionLimit, value, PositionLimit);
-        };
-        return QPointF(held(position.x()), held(position.y()));
+        if (std::isnan(position.x()) || std::isnan(position.y())) {
+            if (type != QEvent::MouseButtonRelease)
+                type = QEvent::None;
+            return;
+        }
+        posF = QPointF(qBound(-PositionLimit, position.x(), PositionLimit),
+                       qBound(-PositionLimit, position.y(), PositionLimit));
+        pos = posF.toPoint();
     }
 
     static QEvent::Type mouseTypeFor(QEvent::Type type, Qt::MouseButton button)

@@ -9,6 +9,7 @@
 #include "io/backgroundload.h"
 #include "io/layerimagefile.h"
 #include "pointerinput.h"
+#include "tabletdevice.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -163,6 +164,8 @@ private slots:
     void strokeGrowthBeyondBudgetKeepsLayers();
     void unpaintedLoadedPictureKeepsItsSize();
     void tallPictureGrowsOnlyWithinBudget();
+    void extremePositionsStayDefined_data();
+    void extremePositionsStayDefined();
     void saveRefusesAllButRegularFiles_data();
     void saveRefusesAllButRegularFiles();
     void saveThroughLinkWritesTarget();
@@ -944,6 +947,60 @@ void TestLayerFiles::tallPictureGrowsOnlyWithinBudget()
     QVERIFY(!refusals.isEmpty());
     QVERIFY(refusals.at(0).at(0).toString().contains("limit of 512 MiB"));
     QVERIFY(canvas->memoryBudget().bytesInUse() <= canvas->memoryBudget().limit());
+}
+
+void TestLayerFiles::extremePositionsStayDefined_data()
+{
+    QTest::addColumn<QPointF>("far");
+    QTest::addColumn<int>("zoom");
+    QTest::addColumn<bool>("rightward"); // the stroke crosses the right edge, else the left
+
+    const qreal infinity = std::numeric_limits<qreal>::infinity();
+    const qreal notANumber = std::numeric_limits<qreal>::quiet_NaN();
+    for (const int zoom : {1, 8}) {
+        const auto row = [zoom](const char *name, qreal x, bool rightward) {
+            QTest::addRow("%s, zoom %d", name, zoom) << QPointF(x, 20) << zoom << rightward;
+        };
+        row("1e10", 1e10, true);
+        row("2^31", 2147483648.0, true);
+        row("infinity", infinity, true);
+        row("-2^31 - 1", -2147483649.0, false);
+        row("-infinity", -infinity, false);
+        row("not a number", notANumber, false);
+    }
+}
+
+// A stroke from the layer to a position beyond int, or to one that is not a
+// number, stays defined (the sanitizer build checks the arithmetic): towards
+// a far position it paints to the layer's edge, a position that is not a
+// number is dropped.
+void TestLayerFiles::extremePositionsStayDefined()
+{
+    QFETCH(QPointF, far);
+    QFETCH(int, zoom);
+    QFETCH(bool, rightward);
+
+    canvas->zoomFactor = zoom;
+    canvas->currentLayer->fill(Qt::transparent);
+    const QList<QByteArray> before = allLayerBytes(*canvas);
+    QPointingDevice *stylus
+            = makeTabletDevice(canvas.get(), "extreme stylus", 4242,
+                               QInputDevice::DeviceType::Stylus, QPointingDevice::PointerType::Pen);
+    const QPointF start(20, 20);
+    sendTablet(canvas.get(), stylus, QEvent::TabletPress, start, 1);
+    sendTablet(canvas.get(), stylus, QEvent::TabletMove, far, 1);
+    sendTablet(canvas.get(), stylus, QEvent::TabletRelease, far, 0);
+    QVERIFY(!canvas->penDown);
+
+    const QImage &layer = *canvas->currentLayer;
+    const int y = 20 / zoom;
+    if (std::isnan(far.x())) {
+        QVERIFY(allLayerBytes(*canvas) == before);
+        return;
+    }
+    QVERIFY(qAlpha(layer.pixel(rightward ? layer.width() - 1 : 0, y)) > 0);
+    for (int i : {0, 1, 3, 4})
+        QVERIFY(layerBytes(canvas->layers[i]) == before[i]);
 }
 
 QTEST_MAIN(TestLayerFiles)
