@@ -30,6 +30,7 @@ TabletCanvas::TabletCanvas()
     });
     loader = new BackgroundLoad(this);
     budget->addHolder([this] { return canvasHistory->byteCount(); });
+    canvasHistory->setMemoryBudget(budget);
     strokePainter->aboutToChange
             = [this](const QRect &rect) { canvasHistory->captureBefore(rect); };
     connect(canvasHistory, &CanvasHistory::layersRestored, this, &TabletCanvas::showRestored);

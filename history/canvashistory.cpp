@@ -1,5 +1,6 @@
 #include "history/canvashistory.h"
 
+#include "canvas/memorybudget.h"
 #include "history/historycommand.h"
 #include "history/layerreplacecommand.h"
 #include "history/picturereplacecommand.h"
@@ -59,6 +60,15 @@ qint64 CanvasHistory::byteCount() const
 void CanvasHistory::setMemoryCap(qint64 bytes)
 {
     cap = bytes;
+}
+
+// The cap, or less where the picture's budget has less room for the steps.
+qint64 CanvasHistory::effectiveCap() const
+{
+    if (!budget)
+        return cap;
+    const qint64 others = budget->bytesInUse() - byteCount();
+    return qMin(cap, qMax<qint64>(0, budget->limit() - others));
 }
 
 void CanvasHistory::beginStroke(int layerIndex, const QString &text)
@@ -193,7 +203,8 @@ void CanvasHistory::push(HistoryCommand *command)
 void CanvasHistory::dropOldest()
 {
     const int count = stack->count();
-    if (stepBytes <= cap || stack->index() != count)
+    const qint64 limit = effectiveCap();
+    if (stepBytes <= limit || stack->index() != count)
         return;
     QList<HistoryCommand *> steps;
     for (int i = 0; i < count; ++i) {
@@ -205,7 +216,7 @@ void CanvasHistory::dropOldest()
     }
     qint64 total = stepBytes;
     int drop = 0;
-    while (total > cap && drop < count - 1)
+    while (total > limit && drop < count - 1)
         total -= steps[drop++]->byteCount();
     if (drop == 0)
         return;

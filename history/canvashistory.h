@@ -9,6 +9,7 @@
 #include <QRect>
 
 class HistoryCommand;
+class MemoryBudget;
 class QAction;
 class QUndoStack;
 
@@ -41,6 +42,9 @@ public:
     qint64 memoryCap() const { return cap; }
     // Takes effect at the next step.
     void setMemoryCap(qint64 bytes);
+    // The picture's budget, which the history reports its bytes to: the
+    // steps also keep within what the rest of the picture leaves of it.
+    void setMemoryBudget(const MemoryBudget *pictureBudget) { budget = pictureBudget; }
 
     // A stroke on one layer: its tiles are copied before they first change,
     // and the step is pushed at its end (none when nothing changed).
@@ -81,12 +85,14 @@ signals:
 private:
     void push(HistoryCommand *command);
     void dropOldest();
+    qint64 effectiveCap() const;
     void runDeferred();
 
     QList<QImage> &layers;
     QList<qint32> &layerOpacity;
     QUndoStack *stack;
     qint64 cap = DefaultMemoryCap;
+    const MemoryBudget *budget = nullptr;
     qint64 stepBytes = 0; // held by the steps on the stack
 
     int strokeLayer = -1;

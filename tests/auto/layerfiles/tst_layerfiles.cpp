@@ -6,6 +6,7 @@
 #include "canvas/memorybudget.h"
 #include "canvas/tabletcanvas.h"
 #include "filebytes.h"
+#include "history/canvashistory.h"
 #include "io/backgroundload.h"
 #include "io/layerimagefile.h"
 #include "pointerinput.h"
@@ -20,6 +21,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QUndoStack>
 #include <QtEndian>
 #include <QtTest>
 
@@ -164,6 +166,7 @@ private slots:
     void strokeGrowthBeyondBudgetKeepsLayers();
     void unpaintedLoadedPictureKeepsItsSize();
     void tallPictureGrowsOnlyWithinBudget();
+    void historyKeepsWithinBudget();
     void extremePositionsStayDefined_data();
     void extremePositionsStayDefined();
     void saveRefusesAllButRegularFiles_data();
@@ -1001,6 +1004,29 @@ void TestLayerFiles::extremePositionsStayDefined()
     QVERIFY(qAlpha(layer.pixel(rightward ? layer.width() - 1 : 0, y)) > 0);
     for (int i : {0, 1, 3, 4})
         QVERIFY(layerBytes(canvas->layers[i]) == before[i]);
+}
+
+// The history keeps within what the layers leave of the budget: the oldest
+// strokes go first, and the picture stays within its limit.
+void TestLayerFiles::historyKeepsWithinBudget()
+{
+    MemoryBudget &budget = canvas->memoryBudget();
+    budget.setLimit(budget.bytesInUse() + 2 * 1024 * 1024);
+    QUndoStack *steps = canvas->history()->undoStack();
+    for (int i = 0; i < 30; ++i) {
+        const int y = 20 + (i * 37) % 400;
+        mouseStroke(canvas.get(), {QPoint(5, y), QPoint(630, y + 10)});
+        QVERIFY2(
+                budget.bytesInUse() <= budget.limit(),
+                qPrintable(
+                        QStringLiteral("after stroke %1: %2 bytes").arg(i).arg(budget.bytesInUse())));
+    }
+    QVERIFY(steps->count() > 1);
+    QVERIFY(steps->count() < 30);
+    // What is kept still undoes.
+    const QByteArray drawn = layerBytes(*canvas->currentLayer);
+    steps->undo();
+    QVERIFY(layerBytes(*canvas->currentLayer) != drawn);
 }
 
 QTEST_MAIN(TestLayerFiles)
