@@ -11,12 +11,14 @@
 #include "io/layerimagefile.h"
 #include "pointerinput.h"
 #include "tabletdevice.h"
+#include "ui/mainwindow.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QMessageBox>
 #include <QPainter>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -167,6 +169,7 @@ private slots:
     void unpaintedLoadedPictureKeepsItsSize();
     void tallPictureGrowsOnlyWithinBudget();
     void historyKeepsWithinBudget();
+    void refusalShownInWindow();
     void extremePositionsStayDefined_data();
     void extremePositionsStayDefined();
     void saveRefusesAllButRegularFiles_data();
@@ -1027,6 +1030,26 @@ void TestLayerFiles::historyKeepsWithinBudget()
     const QByteArray drawn = layerBytes(*canvas->currentLayer);
     steps->undo();
     QVERIFY(layerBytes(*canvas->currentLayer) != drawn);
+}
+
+// In the window, a growth the budget refuses shows its reason in one box
+// that does not block, however often it is refused.
+void TestLayerFiles::refusalShownInWindow()
+{
+    auto *shown = new TabletCanvas;
+    MainWindow window(shown);
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    shown->memoryBudget().setLimit(shown->memoryBudget().bytesInUse());
+
+    window.resize(window.width() + 200, window.height() + 100);
+    QTRY_VERIFY(window.findChild<QMessageBox *>(QStringLiteral("memoryRefusal")));
+    auto *box = window.findChild<QMessageBox *>(QStringLiteral("memoryRefusal"));
+    QTRY_VERIFY(box->isVisible());
+    QVERIFY2(box->informativeText().contains("MiB"), qPrintable(box->informativeText()));
+    window.resize(window.width() + 50, window.height() + 50);
+    QCOMPARE(window.findChildren<QMessageBox *>().size(), 1);
+    QVERIFY(!QApplication::activeModalWidget() || QApplication::activeModalWidget() == box);
+    box->accept();
 }
 
 QTEST_MAIN(TestLayerFiles)
