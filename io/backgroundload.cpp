@@ -7,7 +7,6 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QProgressDialog>
-#include <QThread>
 #include <QTimer>
 #include <QWidget>
 
@@ -27,30 +26,31 @@ struct LoadJob
 
 } // namespace
 
-BackgroundLoad::BackgroundLoad(QWidget *widget) : QObject(widget), widget(widget) { }
+BackgroundLoad::BackgroundLoad(QWidget *widget) : QObject(widget), widget(widget)
+{
+    worker.setMaxThreadCount(1);
+    worker.setExpiryTimeout(-1);
+}
 
 BackgroundLoad::~BackgroundLoad()
 {
-    for (QThread *worker : findChildren<QThread *>(QString(), Qt::FindDirectChildrenOnly))
-        worker->wait();
+    worker.waitForDone();
 }
 
 QImage BackgroundLoad::run(const QString &fileName, QImage::Format format,
                            const MemoryBudget::Snapshot &budget, QString *error)
 {
     const auto job = std::make_shared<LoadJob>();
-    QThread *worker = QThread::create([job, fileName, format, budget] {
+    // A load cancelled before runs on until its decoder stops; this one
+    // starts after it.
+    worker.start([this, job, fileName, format, budget] {
         ImageSourceFile file(fileName);
         file.shareProgress(&job->stop, &job->progress);
         job->image = LayerImageFile::read(file, format, budget, &job->error);
-    });
-    worker->setParent(this);
-    connect(worker, &QThread::finished, this, [job, worker] {
-        job->finished = true;
-        worker->deleteLater();
+        QMetaObject::invokeMethod(
+                this, [job] { job->finished = true; }, Qt::QueuedConnection);
     });
     bool cancelled = false;
-    worker->start();
 
     // The dialog is made only when it is needed, and goes with this call.
     std::unique_ptr<QProgressDialog> dialog;

@@ -6,14 +6,15 @@
 #include <QImage>
 #include <QObject>
 #include <QString>
+#include <QThreadPool>
 
 class QWidget;
 
-// Loads a picture file into a layer image on a worker thread, so that the
-// window never freezes: meanwhile the GUI thread goes on repainting (user
-// input waits), and once the load takes longer than the progress delay (half
-// a second) a modal progress dialog with a Cancel button shows over the
-// widget.
+// Loads a picture file into a layer image on a worker thread of its own,
+// started once and kept (threads that come and go for every load would trip
+// LeakSanitizer's stop of the world), so that the window never freezes: meanwhile the GUI thread
+// goes on repainting (user input waits), and once the load takes longer than the progress delay
+// (half a second) a modal progress dialog with a Cancel button shows over the widget.
 class BackgroundLoad : public QObject
 {
     Q_OBJECT
@@ -23,7 +24,7 @@ public:
 
     // widget: where the progress dialog shows; it owns this object.
     explicit BackgroundLoad(QWidget *widget);
-    // Waits for decodings that were cancelled but have not ended yet.
+    // Waits for a decoding that was cancelled but has not ended yet.
     ~BackgroundLoad() override;
 
     // Reads the file as LayerImageFile::read does and returns what it gives,
@@ -36,6 +37,7 @@ public:
 
 private:
     QWidget *widget;
+    QThreadPool worker; // one thread, kept while this object lives
     int progressDelayMs = DefaultProgressDelayMs;
 };
 
