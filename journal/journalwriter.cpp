@@ -3,6 +3,7 @@
 #include "journal/journalframe.h"
 #include "journal/journalreader.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -41,16 +42,20 @@ JournalWriter::~JournalWriter()
 
 void JournalWriter::append(JournalRecord record)
 {
+    bool first = false;
     {
         QMutexLocker locker(&mutex);
         if (stopping)
             return;
+        first = queue.isEmpty();
         queue.append(std::move(record));
         ++queued;
     }
-    wake.wakeOne();
+    // The writer gathers what comes after the first record by itself.
+    if (first)
+        wake.wakeOne();
     if (!isRunning() && !isFinished())
-        start(QThread::LowPriority);
+        start(QThread::IdlePriority);
 }
 
 void JournalWriter::finish()
@@ -73,6 +78,11 @@ void JournalWriter::run()
             QMutexLocker locker(&mutex);
             while (queue.isEmpty() && !stopping)
                 wake.wait(&mutex);
+            // Steps that follow each other quickly go out together, with one
+            // sync; the first of them still reaches the disk in time.
+            const QDeadlineTimer gathered(GatherMilliseconds);
+            while (!stopping && !gathered.hasExpired())
+                wake.wait(&mutex, gathered);
             batch.swap(queue);
             count = queued;
             last = stopping && batch.isEmpty();

@@ -18,7 +18,9 @@ class QFile;
 // together: appended, flushed and synced to the disk with one fsync. A
 // snapshot starts the file anew (written beside it, synced, then renamed over
 // it), and once the steps after the last snapshot outgrow it the writer
-// rewrites the journal as one snapshot, so the file stays short. The first
+// rewrites the journal as one snapshot, so the file stays short. A record
+// is on the disk well within a second of its handing over: the writer
+// gathers records for a fifth of a second, then writes and syncs them. The first
 // failure is reported once; nothing is written after it.
 class JournalWriter : public QThread
 {
@@ -28,6 +30,8 @@ public:
     // Steps may add up to this many bytes (or the last snapshot's size, if
     // larger) before the journal is folded into a snapshot.
     static constexpr qint64 DefaultFoldBytes = qint64(16) << 20;
+    // How long the writer waits for more records after the first of a batch.
+    static constexpr int GatherMilliseconds = 200;
 
     explicit JournalWriter(const QString &fileName, QObject *parent = nullptr);
     // Writes what is queued, then ends the thread.

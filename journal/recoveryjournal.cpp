@@ -23,6 +23,11 @@ QString RecoveryJournal::journalPath() const
     return slot ? slot->journalPath() : QString();
 }
 
+void RecoveryJournal::start()
+{
+    start(nullptr);
+}
+
 void RecoveryJournal::start(std::unique_ptr<RecoverySlot> adopted)
 {
     if (writer)
@@ -59,7 +64,9 @@ void RecoveryJournal::recordStep(const QList<QRegion> &changed)
     JournalRecord record = recordOfState(*canvas, JournalRecord::Step);
     for (int i = 0; i < qMin(changed.size(), canvas->layers.size()); ++i) {
         const QImage &layer = canvas->layers[i];
-        if (changed[i].contains(layer.rect())) {
+        if (changed[i].isEmpty())
+            continue;
+        if (QRegion(layer.rect()).subtracted(changed[i]).isEmpty()) {
             // A whole layer (a load, a sheet) goes shared, as in recordPicture().
             record.patches.append({i, QPoint(0, 0), layer});
             continue;

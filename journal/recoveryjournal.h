@@ -29,9 +29,10 @@ public:
     // unless discard() gave it up.
     ~RecoveryJournal() override;
 
-    // Starts journalling into slot, or into a new slot where it is null,
-    // with the whole picture as it is now.
-    void start(std::unique_ptr<RecoverySlot> slot = {});
+    // Starts journalling into a new slot, or into slot, with the whole
+    // picture as it is now.
+    void start();
+    void start(std::unique_ptr<RecoverySlot> slot);
     // A step finished that changed these layer regions (one entry per layer,
     // in layer coordinates).
     void recordStep(const QList<QRegion> &changed);

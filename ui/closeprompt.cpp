@@ -4,6 +4,7 @@
 
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QPushButton>
 #include <QSessionManager>
 
 ClosePrompt::ClosePrompt(QWidget *window, UnsavedChanges *changes, std::function<bool()> save)

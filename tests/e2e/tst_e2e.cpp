@@ -5,7 +5,10 @@
 // The test functions are the steps of one session with one running program,
 // in order; a step that fails stops the ones after it.
 
+#include "journal/journalreader.h"
+
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QProcess>
@@ -98,6 +101,13 @@ const QPoint S3From(900, 150), S3To(900, 600);  // layer 3, wide and translucent
 const QPoint S4From(950, 680), S4To(1100, 680); // layer 3, drawn after panning
 const QPoint S5From(300, 600), S5To(500, 650);  // layer 1, drawn after saving
 const QPoint S6From(960, 420), S6To(1220, 560); // layer 2, undone and redone
+const QPoint S7From(250, 620), S7To(780, 560);  // layer 2, before the program is killed
+
+// The journal has a second to get a finished stroke onto the disk.
+constexpr int JournalDelayMs = 1000;
+// Kills this many milliseconds after a stroke's release, to hit the journal
+// while it writes.
+const int KillDelaysMs[] = {0, 2, 4, 7, 10, 15, 25, 40};
 
 // A thin stroke: 255 (the mouse's pressure) / 100 pixels wide, alpha 255.
 constexpr double ThinHalfWidth = 1.3;
@@ -217,6 +227,8 @@ private slots:
     void undoAndRedoStroke();
     void menusOpenAndCloseWithKeyboard();
     void openRasterSavedAndOpenedAgain();
+    void killedProgramRestoresPicture();
+    void killDuringJournalWriteLosesAtMostThatStroke();
     void restoredWindowKeepsWholePanel();
     void exitFromFileMenuEndsWithZero();
     void scaleTwoShowsPanelAndSharpStroke();
@@ -252,6 +264,9 @@ private:
     QString answerFileDialog(const QString &title, const QString &typed);
 
     QRect canvasArea() const;
+    QStringList journals() const;
+    QList<QPair<QString, QSize>> programWindows();
+    QString killAndRestore();
     QList<QRect> excludedAreas() const;
     QString panelShown(const QImage &frame, const QList<PanelButton> &panel,
                        const QPoint &origin) const;
@@ -555,6 +570,93 @@ QString EndToEndTest::answerFileDialog(const QString &title, const QString &type
                   : QStringLiteral("the dialog \"%1\" did not close on Return").arg(title);
 }
 
+// The recovery journals the program keeps in its data location.
+QStringList EndToEndTest::journals() const
+{
+    QStringList found;
+    QDirIterator it(m_home->filePath(QStringLiteral("data")), {QStringLiteral("*.journal")},
+                    QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        found << it.next();
+    return found;
+}
+
+// The program's visible windows titled "Nibora" (the main window and any
+// question box over it), with their sizes.
+QList<QPair<QString, QSize>> EndToEndTest::programWindows()
+{
+    QList<QPair<QString, QSize>> windows;
+    const Run search = run(QStringLiteral("xdotool"),
+                           {QStringLiteral("search"), QStringLiteral("--all"),
+                            QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                            QString::number(m_program.processId()), QStringLiteral("--name"),
+                            QStringLiteral("^Nibora$")});
+    for (const QByteArray &id : search.out.split('\n')) {
+        const QString window = QString::fromLatin1(id.trimmed());
+        if (window.isEmpty())
+            continue;
+        const Run info = run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), window});
+        const QString text = QString::fromLatin1(info.out);
+        const auto number = [&](const char *label) {
+            return QRegularExpression(QLatin1String(label) + QStringLiteral(": +(-?\\d+)"))
+                    .match(text)
+                    .captured(1)
+                    .toInt();
+        };
+        windows.append({window, QSize(number("Width"), number("Height"))});
+    }
+    return windows;
+}
+
+// Kills the program as a crash would (if it still runs), starts it again,
+// answers the recovery question with Return (Restore is its default) and
+// waits for the maximized window.
+QString EndToEndTest::killAndRestore()
+{
+    ::kill(pid_t(m_program.processId()), SIGKILL);
+    if (!m_program.waitForFinished(SettleTimeoutMs) && m_program.state() != QProcess::NotRunning)
+        return QStringLiteral("the program did not die of SIGKILL");
+    QProcessEnvironment environment = m_environment;
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    QString error = startDaemon(m_program, QStringLiteral(NIBORA_BINARY), {}, environment);
+    if (!error.isEmpty())
+        return error;
+
+    QString prompt, main;
+    error = waitFor(
+            [&] {
+                for (const auto &window : programWindows()) {
+                    if (window.second != m_windowSize)
+                        prompt = window.first;
+                }
+                return !prompt.isEmpty() || m_program.state() == QProcess::NotRunning;
+            },
+            StartTimeoutMs, QStringLiteral("the question to restore the picture"));
+    if (!error.isEmpty())
+        return error;
+    const Run answered = run(QStringLiteral("xdotool"),
+                             {QStringLiteral("windowactivate"), QStringLiteral("--sync"), prompt,
+                              QStringLiteral("key"), QStringLiteral("Return")});
+    if (!answered.ok)
+        return answered.error;
+    error = waitFor(
+            [&] {
+                const auto windows = programWindows();
+                main = windows.size() == 1 && windows.first().second == m_windowSize
+                        ? windows.first().first
+                        : QString();
+                return !main.isEmpty() || m_program.state() == QProcess::NotRunning;
+            },
+            StartTimeoutMs, QStringLiteral("the window after the picture was restored"));
+    if (!error.isEmpty())
+        return error;
+    if (m_program.state() != QProcess::Running)
+        return QStringLiteral("the program ended after the restore");
+    m_window = main;
+    m_parked = -1;
+    return {};
+}
+
 // The canvas in window coordinates: the window below the menu bar.
 QRect EndToEndTest::canvasArea() const
 {
@@ -682,7 +784,7 @@ void EndToEndTest::initTestCase()
 
     m_home = std::make_unique<QTemporaryDir>();
     QVERIFY(m_home->isValid());
-    for (const char *dir : {"config", "cache", "runtime"})
+    for (const char *dir : {"config", "cache", "runtime", "data"})
         QVERIFY(QDir(m_home->path()).mkpath(QLatin1String(dir)));
     QFile::setPermissions(m_home->filePath(QStringLiteral("runtime")),
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -699,6 +801,7 @@ void EndToEndTest::initTestCase()
                          m_home->filePath(QStringLiteral("config")));
     m_environment.insert(QStringLiteral("XDG_CACHE_HOME"),
                          m_home->filePath(QStringLiteral("cache")));
+    m_environment.insert(QStringLiteral("XDG_DATA_HOME"), m_home->filePath(QStringLiteral("data")));
     m_environment.insert(QStringLiteral("XDG_RUNTIME_DIR"),
                          m_home->filePath(QStringLiteral("runtime")));
 
@@ -1302,6 +1405,71 @@ void EndToEndTest::openRasterSavedAndOpenedAgain()
 
 // Restored from maximized (a double-click on the title bar), the window is a
 // normal one inside the screen; made small, it still shows the whole panel.
+// Strokes on three layers (the first one hidden, the second one's drawn
+// anew), then kill -9: the next start restores the picture as it was.
+void EndToEndTest::killedProgramRestoresPicture()
+{
+    CHECK(clickAndPark("V", 0, nullptr)); // hides layer 1 and its stroke
+    CHECK(clickAndPark("L2", 0, nullptr));
+    QImage before;
+    CHECK(park(&before));
+    CHECK(drag(S7From, S7To));
+    QImage drawn;
+    CHECK(park(&drawn));
+    CHECK(verifyStroke(before, drawn, S7From, S7To, ThinHalfWidth, 64));
+    QCOMPARE(journals().size(), 1);
+
+    QTest::qWait(JournalDelayMs);
+    CHECK(killAndRestore());
+    QImage restored;
+    CHECK(park(&restored));
+    CHECK(compareMapped(
+            restored, drawn, [](const QPoint &q) { return q; },
+            QStringLiteral("the picture restored after kill -9")));
+    // The restored picture goes on in the journal it came from.
+    QCOMPARE(journals().size(), 1);
+}
+
+// Kill -9 a few milliseconds after a stroke's release, while the journal is
+// being written: the restored picture is the one before the stroke or the
+// one with the whole stroke, never anything else.
+void EndToEndTest::killDuringJournalWriteLosesAtMostThatStroke()
+{
+    int cutShort = 0;
+    int kept = 0;
+    int n = 0;
+    for (const int delay : KillDelaysMs) {
+        const QPoint from(120, 660 + 12 * n), to(600, 660 + 12 * n);
+        ++n;
+        QImage before;
+        CHECK(park(&before));
+        CHECK(drag(from, to, 3));
+        QTest::qWait(delay);
+        ::kill(pid_t(m_program.processId()), SIGKILL);
+        QVERIFY(m_program.waitForFinished(SettleTimeoutMs));
+        const QStringList left = journals();
+        QCOMPARE(left.size(), 1);
+        JournalReader reader(left.first());
+        const JournalReader::Status status = reader.read();
+        QVERIFY2(status == JournalReader::Complete || status == JournalReader::CutShort,
+                 qPrintable(QStringLiteral("journal status %1 after a kill %2 ms after the release")
+                                    .arg(int(status))
+                                    .arg(delay)));
+        cutShort += status == JournalReader::CutShort;
+
+        CHECK(killAndRestore());
+        QImage restored;
+        CHECK(park(&restored));
+        const QString lost = compareMapped(
+                restored, before, [](const QPoint &q) { return q; }, QString());
+        if (!lost.isEmpty()) {
+            CHECK(verifyStroke(before, restored, from, to, ThinHalfWidth, 64));
+            ++kept;
+        }
+    }
+    qInfo("kills during a journal write: %d of %d; strokes kept: %d", cutShort, n, kept);
+}
+
 void EndToEndTest::restoredWindowKeepsWholePanel()
 {
     const auto windowInfo = [this](QPoint *origin) {
@@ -1364,16 +1532,52 @@ void EndToEndTest::restoredWindowKeepsWholePanel()
 
 void EndToEndTest::exitFromFileMenuEndsWithZero()
 {
-    const Run pressed
-            = run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("alt+f")});
-    QVERIFY2(pressed.ok, qPrintable(pressed.error));
-    CHECK(waitFor([&] { return popups().size() == 1; }, SettleTimeoutMs,
-                  QStringLiteral("the File menu to open")));
-    // "E&xit": its mnemonic.
-    const Run exit = run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("x")});
-    QVERIFY2(exit.ok, qPrintable(exit.error));
+    const auto exitFromMenu = [this]() -> QString {
+        const Run pressed
+                = run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("alt+f")});
+        if (!pressed.ok)
+            return pressed.error;
+        const QString opened = waitFor([&] { return popups().size() == 1; }, SettleTimeoutMs,
+                                       QStringLiteral("the File menu to open"));
+        if (!opened.isEmpty())
+            return opened;
+        // "E&xit": its mnemonic.
+        const Run exit
+                = run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("x")});
+        return exit.ok ? QString() : exit.error;
+    };
+    // A question box over the main window.
+    const auto prompt = [this] {
+        for (const auto &window : programWindows()) {
+            if (window.first != m_window)
+                return window.first;
+        }
+        return QString();
+    };
+    // The picture is unsaved: the question comes. Escape is Cancel, and the
+    // program goes on; Alt+D is Discard, and it ends.
+    for (const char *answer : {"Escape", "alt+d"}) {
+        CHECK(exitFromMenu());
+        QString box;
+        CHECK(waitFor(
+                [&] {
+                    box = prompt();
+                    return !box.isEmpty() || m_program.state() == QProcess::NotRunning;
+                },
+                SettleTimeoutMs, QStringLiteral("the question to save the changes")));
+        QVERIFY2(!box.isEmpty(), "the program ended without asking about the unsaved picture");
+        const Run answered = run(QStringLiteral("xdotool"),
+                                 {QStringLiteral("windowactivate"), QStringLiteral("--sync"), box,
+                                  QStringLiteral("key"), QLatin1String(answer)});
+        QVERIFY2(answered.ok, qPrintable(answered.error));
+        if (qstrcmp(answer, "Escape") == 0) {
+            CHECK(waitFor([&] { return prompt().isEmpty(); }, SettleTimeoutMs,
+                          QStringLiteral("the question to go after Cancel")));
+            QVERIFY2(m_program.state() == QProcess::Running, "Cancel ended the program");
+        }
+    }
 
-    QVERIFY2(m_program.waitForFinished(SettleTimeoutMs), "the program did not end after E&xit");
+    QVERIFY2(m_program.waitForFinished(SettleTimeoutMs), "the program did not end after Discard");
     QCOMPARE(m_program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(m_program.exitCode(), 0);
     // The program prints nothing, not even on its error output. A leak
@@ -1384,6 +1588,8 @@ void EndToEndTest::exitFromFileMenuEndsWithZero()
             QRegularExpression::DotMatchesEverythingOption);
     QCOMPARE(QString::fromLocal8Bit(m_program.readAllStandardError()).remove(suppressionsUsed),
              QString());
+    // A clean exit leaves no journal behind.
+    QCOMPARE(journals(), QStringList());
 }
 
 // At a device pixel ratio of 2 the maximized window (half the screen's size
