@@ -2,7 +2,28 @@
 #include "app/messagefilter.h"
 #include "app/tabletapplication.h"
 #include "canvas/tabletcanvas.h"
+#include "journal/journalfeed.h"
+#include "journal/journalpicture.h"
+#include "journal/recoveryjournal.h"
+#include "ui/closeprompt.h"
 #include "ui/mainwindow.h"
+#include "ui/panelstate.h"
+#include "ui/recoveryoffer.h"
+#include "ui/unsavedchanges.h"
+
+// A picture from the recovery journal comes back as one step, with its
+// current layer, and no file holds it.
+static void restorePicture(MainWindow &window, const JournalPicture &picture)
+{
+    TabletCanvas *canvas = window.canvas;
+    canvas->currentLayerIndex = picture.currentLayer;
+    if (!canvas->replacePicture(picture.layers, picture.layerOpacity,
+                                QCoreApplication::translate("RecoveryOffer", "Restore")))
+        canvas->currentLayer = &canvas->layers[canvas->currentLayerIndex];
+    if (auto *panel = window.findChild<PanelState *>())
+        panel->refresh();
+    window.unsavedChanges->markNoneHeld();
+}
 
 #include <QLoggingCategory>
 
@@ -29,6 +50,19 @@ int main(int argc, char **argv)
     MainWindow mainWindow(canvas);
     mainWindow.showMaximized();
     mainWindow.show();
+
+    // Every finished step reaches the recovery journal; what programs that
+    // died left there is offered back before a file given to open opens.
+    RecoveryJournal journal(canvas);
+    JournalFeed feed(canvas->undoStack(), &journal, JournalFeed::changeOfHistoryStep);
+    QObject::connect(
+            &journal, &RecoveryJournal::unavailable, &mainWindow,
+            [&](const QString &reason) { RecoveryOffer::tellUnavailable(&mainWindow, reason); });
+    RecoveryOffer::run(&mainWindow, &journal,
+                       [&](const JournalPicture &picture) { restorePicture(mainWindow, picture); });
     commandLine.openAtStart(mainWindow.fileCommands);
-    return app.exec();
+    const int code = app.exec();
+    if (mainWindow.closePrompt->endedCleanly())
+        journal.discard();
+    return code;
 }

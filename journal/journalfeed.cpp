@@ -1,5 +1,6 @@
 #include "journal/journalfeed.h"
 
+#include "history/historycommand.h"
 #include "journal/journalpicture.h"
 #include "journal/recoveryjournal.h"
 
@@ -12,6 +13,14 @@ JournalFeed::JournalFeed(QUndoStack *stack, RecoveryJournal *journal, ChangeOf c
     lastIndex = stack->index();
     lastAtTop = lastIndex == stack->count();
     connect(stack, &QUndoStack::indexChanged, this, &JournalFeed::indexChanged);
+}
+
+JournalFeed::Change JournalFeed::changeOfHistoryStep(const QUndoCommand *command)
+{
+    const auto *step = dynamic_cast<const HistoryCommand *>(command);
+    if (!step)
+        return {};
+    return {step->changedLayer(), step->changedRegion()};
 }
 
 void JournalFeed::indexChanged(int index)

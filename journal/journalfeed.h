@@ -30,6 +30,8 @@ public:
 
     JournalFeed(QUndoStack *stack, RecoveryJournal *journal, ChangeOf changeOf,
                 QObject *parent = nullptr);
+    // What a step of the canvas's history changes.
+    static Change changeOfHistoryStep(const QUndoCommand *command);
 
 private:
     void indexChanged(int index);

@@ -16,11 +16,16 @@ ClosePrompt::ClosePrompt(QWidget *window, UnsavedChanges *changes, std::function
     connect(changes, &UnsavedChanges::pictureChanged, this, [this] { cleanEnd = false; });
 }
 
+// Return is Save, Escape is Cancel, and D (its mnemonic) Discard.
 QMessageBox::StandardButton ClosePrompt::ask(QWidget *parent)
 {
-    return QMessageBox::question(
-            parent, tr("Nibora"), tr("Save changes to the picture before closing?"),
-            QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
+    QMessageBox box(QMessageBox::Question, tr("Nibora"),
+                    tr("Save changes to the picture before closing?"),
+                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, parent);
+    box.setDefaultButton(QMessageBox::Save);
+    box.setEscapeButton(QMessageBox::Cancel);
+    box.button(QMessageBox::Discard)->setText(tr("&Discard"));
+    return QMessageBox::StandardButton(box.exec());
 }
 
 // A save that holds only part of the picture (a single image) leaves work

@@ -72,8 +72,10 @@ bool FileCommands::replacePicture(const LayeredPicture &picture, QString *reason
 bool FileCommands::openFile(const QString &fileName)
 {
     if (!PictureFile::isOpenRaster(fileName)) {
-        if (canvas->loadImage(fileName))
+        if (canvas->loadImage(fileName)) {
+            emit layersHeld(1u << canvas->currentLayerIndex);
             return true;
+        }
         showOpenFailure(fileName, canvas->fileErrorString());
         return false;
     }
@@ -89,6 +91,7 @@ bool FileCommands::openFile(const QString &fileName)
         return false;
     }
     oraFileName = fileName;
+    emit layersHeld(AllLayers);
     if (!notices.isEmpty())
         QMessageBox::information(window, tr("Open Picture"), notices.join(QLatin1Char('\n')));
     return true;
@@ -103,11 +106,14 @@ bool FileCommands::saveFile(const QString &fileName)
             return false;
         }
         oraFileName = fileName;
+        emit layersHeld(AllLayers);
         return true;
     }
     const QString named = PictureFile::withImageSuffix(fileName);
-    if (canvas->saveImage(named))
+    if (canvas->saveImage(named)) {
+        emit layersHeld(1u << canvas->currentLayerIndex);
         return true;
+    }
     showSaveFailure(named, canvas->fileErrorString());
     return false;
 }
@@ -131,16 +137,14 @@ void FileCommands::open()
         openFile(fileName);
 }
 
-void FileCommands::save()
+bool FileCommands::save()
 {
     if (oraFileName.isEmpty()) {
         const QString proposed = QDir::currentPath() + QStringLiteral("/untitled.ora");
         const QString fileName = QFileDialog::getSaveFileName(window, tr("Save Picture"), proposed);
-        if (!fileName.isEmpty())
-            saveFile(fileName);
-        return;
+        return !fileName.isEmpty() && saveFile(fileName);
     }
-    saveFile(oraFileName);
+    return saveFile(oraFileName);
 }
 
 void FileCommands::saveAs()

@@ -17,6 +17,8 @@ class FileCommands : public QObject
     Q_OBJECT
 
 public:
+    static constexpr quint32 AllLayers = (1u << 5) - 1;
+
     FileCommands(TabletCanvas *canvas, QWidget *window);
 
     // The OpenRaster file last opened or saved, which Save writes to.
@@ -29,13 +31,18 @@ public:
 
 public slots:
     void open();
-    void save();
+    // True where the picture was written; false where it failed or the
+    // dialog was cancelled.
+    bool save();
     void saveAs();
     void exportPicture();
 
 signals:
     // Every layer and its visibility were replaced.
     void pictureReplaced();
+    // A file now holds these layers as they are (bit 0 the bottom layer): an
+    // OpenRaster file every layer, a single image the current one.
+    void layersHeld(quint32 layers);
 
 private:
     LayeredPicture canvasPicture() const;

@@ -3,11 +3,13 @@
 #include "canvas/memorybudget.h"
 #include "canvas/tabletcanvas.h"
 #include "history/canvashistory.h"
+#include "ui/closeprompt.h"
 #include "ui/filecommands.h"
 #include "ui/panellayout.h"
 #include "ui/panelstate.h"
 #include "ui/penpresets.h"
 #include "ui/tabletdialogs.h"
+#include "ui/unsavedchanges.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -78,6 +80,22 @@ MainWindow::MainWindow(TabletCanvas *canvas) : QMainWindow(nullptr)
     panelState->refresh();
     // An opened picture brings its own layers' visibility.
     connect(fileCommands, &FileCommands::pictureReplaced, panelState, &PanelState::refresh);
+
+    // Closing asks while some layer holds work no file holds. The title says
+    // "Nibora" until there is a file, then its name, marked while modified.
+    unsavedChanges
+            = new UnsavedChanges(canvas->undoStack(), UnsavedChanges::layersOfHistoryStep, this);
+    connect(fileCommands, &FileCommands::layersHeld, unsavedChanges, &UnsavedChanges::markHeld);
+    const auto showFile = [this] {
+        if (fileCommands->pictureFileName().isEmpty())
+            return;
+        setWindowTitle(QString());
+        setWindowFilePath(fileCommands->pictureFileName());
+        setWindowModified(unsavedChanges->isUnsaved());
+    };
+    connect(fileCommands, &FileCommands::layersHeld, this, showFile);
+    connect(unsavedChanges, &UnsavedChanges::unsavedChanged, this, showFile);
+    closePrompt = new ClosePrompt(this, unsavedChanges, [this] { return fileCommands->save(); });
 
     // A picture that could not grow (with the window, or under a stroke)
     // stays as it was; one box, without blocking, says why.

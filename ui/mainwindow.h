@@ -13,6 +13,8 @@ class QMenu;
 class FileCommands;
 class PanelLayout;
 class PanelState;
+class ClosePrompt;
+class UnsavedChanges;
 class QPushButton;
 class TabletCanvas;
 class TabletDialogs;
@@ -77,7 +79,9 @@ public:
     QPushButton *zoomButton = nullptr;
     QPushButton *panButton = nullptr;
 
-    FileCommands *fileCommands = nullptr; // the File menu's commands, a child
+    FileCommands *fileCommands = nullptr;     // the File menu's commands, a child
+    UnsavedChanges *unsavedChanges = nullptr; // whether a file holds the picture, a child
+    ClosePrompt *closePrompt = nullptr;       // asks before unsaved work closes, a child
 
 private slots:
     void brushColorAct();

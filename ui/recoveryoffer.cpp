@@ -26,6 +26,16 @@ RecoveryOffer::Answer RecoveryOffer::askRestore(QWidget *parent, const QDateTime
                                              : Later;
 }
 
+void RecoveryOffer::tellUnavailable(QWidget *parent, const QString &reason)
+{
+    auto *box = new QMessageBox(QMessageBox::Warning, tr("Nibora"),
+                                tr("Unsaved work cannot be kept for recovery after a crash."),
+                                QMessageBox::Ok, parent);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setInformativeText(reason + QLatin1Char('\n') + tr("Painting goes on; save often."));
+    box->open();
+}
+
 void RecoveryOffer::run(QWidget *parent, RecoveryJournal *journal, const RestoreTo &restore)
 {
     auto orphans = RecoverySlot::claimOrphans();

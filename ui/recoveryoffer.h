@@ -31,6 +31,8 @@ public:
     // The question, with Restore as its default button; a box closed
     // without an answer is Later.
     static Answer askRestore(QWidget *parent, const QDateTime &time, bool damaged);
+    // Says, without blocking, that the journal cannot be written.
+    static void tellUnavailable(QWidget *parent, const QString &reason);
 };
 
 #endif // RECOVERYOFFER_H

@@ -1,5 +1,7 @@
 #include "ui/unsavedchanges.h"
 
+#include "history/historycommand.h"
+
 #include <QUndoStack>
 
 UnsavedChanges::UnsavedChanges(QUndoStack *stack, LayersOf layersOf, QObject *parent)
@@ -12,6 +14,14 @@ UnsavedChanges::UnsavedChanges(QUndoStack *stack, LayersOf layersOf, QObject *pa
         update();
     });
     connect(stack, &QUndoStack::cleanChanged, this, &UnsavedChanges::update);
+}
+
+quint32 UnsavedChanges::layersOfHistoryStep(const QUndoCommand *command)
+{
+    const auto *step = dynamic_cast<const HistoryCommand *>(command);
+    if (!step || step->changedLayer() < 0 || step->changedLayer() > 4)
+        return AllLayers;
+    return 1u << step->changedLayer();
 }
 
 quint32 UnsavedChanges::changedLayers() const

@@ -26,6 +26,8 @@ public:
     using LayersOf = std::function<quint32(const QUndoCommand *)>;
 
     UnsavedChanges(QUndoStack *stack, LayersOf layersOf, QObject *parent = nullptr);
+    // The layers a step of the canvas's history changes.
+    static quint32 layersOfHistoryStep(const QUndoCommand *command);
 
     bool isUnsaved() const { return changedLayers() != 0; }
     quint32 changedLayers() const;

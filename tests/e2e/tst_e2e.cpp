@@ -107,7 +107,10 @@ const QPoint S7From(250, 620), S7To(780, 560);  // layer 2, before the program i
 constexpr int JournalDelayMs = 1000;
 // Kills this many milliseconds after a stroke's release, to hit the journal
 // while it writes.
-const int KillDelaysMs[] = {0, 2, 4, 7, 10, 15, 25, 40};
+// It gathers steps for a fifth of a second before it writes them; after a
+// second a stroke must have been kept.
+const int KillDelaysMs[] = {0, 150, 198, 202, 206, 210, 220, 260, 1100};
+constexpr int KeptAfterMs = 1000;
 
 // A thin stroke: 255 (the mouse's pressure) / 100 pixels wide, alpha 255.
 constexpr double ThinHalfWidth = 1.3;
@@ -265,7 +268,7 @@ private:
 
     QRect canvasArea() const;
     QStringList journals() const;
-    QList<QPair<QString, QSize>> programWindows();
+    QList<QPair<QString, QSize>> programWindows(const QProcess *process = nullptr);
     QString killAndRestore();
     QList<QRect> excludedAreas() const;
     QString panelShown(const QImage &frame, const QList<PanelButton> &panel,
@@ -582,15 +585,16 @@ QStringList EndToEndTest::journals() const
 }
 
 // The program's visible windows titled "Nibora" (the main window and any
-// question box over it), with their sizes.
-QList<QPair<QString, QSize>> EndToEndTest::programWindows()
+// question box over it), with their sizes. Qt's own one-pixel helper window
+// is left out.
+QList<QPair<QString, QSize>> EndToEndTest::programWindows(const QProcess *process)
 {
     QList<QPair<QString, QSize>> windows;
     const Run search = run(QStringLiteral("xdotool"),
                            {QStringLiteral("search"), QStringLiteral("--all"),
                             QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                            QString::number(m_program.processId()), QStringLiteral("--name"),
-                            QStringLiteral("^Nibora$")});
+                            QString::number((process ? process : &m_program)->processId()),
+                            QStringLiteral("--name"), QStringLiteral("^Nibora$")});
     for (const QByteArray &id : search.out.split('\n')) {
         const QString window = QString::fromLatin1(id.trimmed());
         if (window.isEmpty())
@@ -603,7 +607,9 @@ QList<QPair<QString, QSize>> EndToEndTest::programWindows()
                     .captured(1)
                     .toInt();
         };
-        windows.append({window, QSize(number("Width"), number("Height"))});
+        const QSize size(number("Width"), number("Height"));
+        if (size.width() > 1 && size.height() > 1)
+            windows.append({window, size});
     }
     return windows;
 }
@@ -613,9 +619,12 @@ QList<QPair<QString, QSize>> EndToEndTest::programWindows()
 // waits for the maximized window.
 QString EndToEndTest::killAndRestore()
 {
-    ::kill(pid_t(m_program.processId()), SIGKILL);
-    if (!m_program.waitForFinished(SettleTimeoutMs) && m_program.state() != QProcess::NotRunning)
-        return QStringLiteral("the program did not die of SIGKILL");
+    // (A process id of 0 would be the whole process group, this test's too.)
+    if (m_program.state() == QProcess::Running && m_program.processId() > 0) {
+        ::kill(pid_t(m_program.processId()), SIGKILL);
+        if (!m_program.waitForFinished(SettleTimeoutMs))
+            return QStringLiteral("the program did not die of SIGKILL");
+    }
     QProcessEnvironment environment = m_environment;
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     QString error = startDaemon(m_program, QStringLiteral(NIBORA_BINARY), {}, environment);
@@ -1403,13 +1412,11 @@ void EndToEndTest::openRasterSavedAndOpenedAgain()
             QStringLiteral("after opening the saved picture")));
 }
 
-// Restored from maximized (a double-click on the title bar), the window is a
-// normal one inside the screen; made small, it still shows the whole panel.
-// Strokes on three layers (the first one hidden, the second one's drawn
+// Strokes on three layers (the third one hidden, the second one's drawn
 // anew), then kill -9: the next start restores the picture as it was.
 void EndToEndTest::killedProgramRestoresPicture()
 {
-    CHECK(clickAndPark("V", 0, nullptr)); // hides layer 1 and its stroke
+    CHECK(clickAndPark("V", 2, nullptr)); // hides layer 3 and its strokes
     CHECK(clickAndPark("L2", 0, nullptr));
     QImage before;
     CHECK(park(&before));
@@ -1445,6 +1452,7 @@ void EndToEndTest::killDuringJournalWriteLosesAtMostThatStroke()
         CHECK(park(&before));
         CHECK(drag(from, to, 3));
         QTest::qWait(delay);
+        QVERIFY(m_program.processId() > 0);
         ::kill(pid_t(m_program.processId()), SIGKILL);
         QVERIFY(m_program.waitForFinished(SettleTimeoutMs));
         const QStringList left = journals();
@@ -1465,11 +1473,17 @@ void EndToEndTest::killDuringJournalWriteLosesAtMostThatStroke()
         if (!lost.isEmpty()) {
             CHECK(verifyStroke(before, restored, from, to, ThinHalfWidth, 64));
             ++kept;
+        } else {
+            QVERIFY2(delay < KeptAfterMs,
+                     qPrintable(QStringLiteral("a stroke finished %1 ms before the kill was lost")
+                                        .arg(delay)));
         }
     }
     qInfo("kills during a journal write: %d of %d; strokes kept: %d", cutShort, n, kept);
 }
 
+// Restored from maximized (a double-click on the title bar), the window is a
+// normal one inside the screen; made small, it still shows the whole panel.
 void EndToEndTest::restoredWindowKeepsWholePanel()
 {
     const auto windowInfo = [this](QPoint *origin) {
@@ -1555,8 +1569,8 @@ void EndToEndTest::exitFromFileMenuEndsWithZero()
         return QString();
     };
     // The picture is unsaved: the question comes. Escape is Cancel, and the
-    // program goes on; Alt+D is Discard, and it ends.
-    for (const char *answer : {"Escape", "alt+d"}) {
+    // program goes on; D is Discard, and it ends.
+    for (const char *answer : {"Escape", "d"}) {
         CHECK(exitFromMenu());
         QString box;
         CHECK(waitFor(
@@ -1668,11 +1682,25 @@ void EndToEndTest::scaleTwoShowsPanelAndSharpStroke()
                                 .arg(mixed)
                                 .arg(blocks)));
 
-    // Ctrl+Q: File > Exit.
+    // Ctrl+Q: File > Exit. The stroke is unsaved: D answers Discard.
     const Run close = run(QStringLiteral("xdotool"),
                           {QStringLiteral("windowactivate"), QStringLiteral("--sync"), window,
                            QStringLiteral("key"), QStringLiteral("ctrl+q")});
     QVERIFY2(close.ok, qPrintable(close.error));
+    QString prompt;
+    CHECK(waitFor(
+            [&] {
+                for (const auto &shown : programWindows(&m_scaled)) {
+                    if (shown.first != window)
+                        prompt = shown.first;
+                }
+                return !prompt.isEmpty() || m_scaled.state() == QProcess::NotRunning;
+            },
+            SettleTimeoutMs, QStringLiteral("the question to save the changes")));
+    const Run discard = run(QStringLiteral("xdotool"),
+                            {QStringLiteral("windowactivate"), QStringLiteral("--sync"), prompt,
+                             QStringLiteral("key"), QStringLiteral("d")});
+    QVERIFY2(discard.ok, qPrintable(discard.error));
     QVERIFY2(m_scaled.waitForFinished(SettleTimeoutMs), "the scaled program did not end");
     QCOMPARE(m_scaled.exitCode(), 0);
 }
