@@ -3,6 +3,12 @@
 
 #include "benchmain.h"
 #include "canvas/tabletcanvas.h"
+#include "io/layeredpicture.h"
+#include "io/picturefile.h"
+#include "io/pngencoder.h"
+
+#include <png.h>
+#include <zlib.h>
 
 #include <QPainter>
 #include <QProcess>
@@ -142,8 +148,77 @@ void BM_LoadPngConvert(benchmark::State &state)
     }
 }
 
+// Save of a whole 4K picture as OpenRaster: the white bottom layer and one
+// more painted, three transparent, with the merged image and thumbnail.
+// Reference: BM_SavePngConvert, ImageMagick encoding one such layer.
+void BM_SaveOra(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    QList<QImage> layers;
+    QImage bottom(LayerSize, TabletCanvas::LayerFormat);
+    bottom.fill(Qt::white);
+    {
+        QPainter painter(&bottom);
+        painter.drawImage(0, 0, f.canvas.layers[0]);
+    }
+    layers.append(bottom);
+    for (int i = 1; i < TabletCanvas::LayerCount; ++i) {
+        QImage layer(LayerSize, TabletCanvas::LayerFormat);
+        layer.fill(Qt::transparent);
+        layers.append(i == 2 ? f.canvas.layers[0].mirrored(true, false) : layer);
+    }
+    const LayeredPicture picture(layers, QList<qint32>(TabletCanvas::LayerCount, 255));
+    const QString out = f.dir.filePath(QStringLiteral("saved.ora"));
+    QString error;
+    for (auto _ : state) {
+        if (!PictureFile::write(picture, out, &error))
+            state.SkipWithError(qPrintable(error));
+    }
+    state.counters["file_MiB"] = double(QFileInfo(out).size()) / (1024 * 1024);
+}
+
+// How the PNG encoder's filter and zlib level trade time for size on the
+// drawn layer, and on a transparent one; the file size is the counter.
+void BM_EncodePng(benchmark::State &state)
+{
+    const QImage layer = state.range(3) ? fixture().canvas.layers[0]
+                                        : QImage(LayerSize, TabletCanvas::LayerFormat);
+    if (!state.range(3))
+        const_cast<QImage &>(layer).fill(Qt::transparent);
+    const PngEncoder::Settings settings{int(state.range(0)), int(state.range(1)),
+                                        int(state.range(2))};
+    QByteArray png;
+    for (auto _ : state) {
+        if (!PngEncoder::encode(layer, &png, settings))
+            state.SkipWithError("encoding failed");
+    }
+    state.counters["file_MiB"] = double(png.size()) / (1024 * 1024);
+}
+
+void encodeArgs(benchmark::internal::Benchmark *b)
+{
+    for (int drawn : {1, 0}) {
+        b->Args({PNG_ALL_FILTERS, 6, Z_DEFAULT_STRATEGY, drawn}); // libpng's defaults
+        for (int filter : {PNG_FILTER_NONE, PNG_FILTER_SUB, PNG_FILTER_UP})
+            for (int level : {1, 3, 6})
+                b->Args({filter, level, Z_DEFAULT_STRATEGY, drawn});
+        b->Args({PNG_FILTER_SUB, 1, Z_RLE, drawn});
+        b->Args({PNG_FILTER_NONE, 1, Z_RLE, drawn});
+    }
+}
+
 } // namespace
 
+BENCHMARK(BM_EncodePng)
+        ->ComputeStatistics("min", minimumOf)
+        ->Apply(encodeArgs)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+BENCHMARK(BM_SaveOra)
+        ->ComputeStatistics("min", minimumOf)
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(2)
+        ->UseRealTime();
 BENCHMARK(BM_SavePng)
         ->ComputeStatistics("min", minimumOf)
         ->Unit(benchmark::kMillisecond)

@@ -11,6 +11,8 @@ PACKAGES=(
     libzip-dev
     # the recovery journal's checksums
     zlib1g-dev
+    # PNG encoding with the filter and zlib level chosen for speed
+    libpng-dev
     # tests, end-to-end tests and screenshots
     xvfb xdotool x11-utils imagemagick fonts-dejavu-core xauth openbox
     # the icon's PNG sizes; checks of the installed tree; the Debian package

@@ -3,6 +3,7 @@
 #include "canvas/layergrowth.h"
 #include "canvas/memorybudget.h"
 #include "canvas/tabletcanvas.h"
+#include "io/backgroundsave.h"
 #include "io/layeredpicture.h"
 #include "io/picturefile.h"
 
@@ -101,7 +102,8 @@ bool FileCommands::saveFile(const QString &fileName)
 {
     if (PictureFile::isOpenRaster(fileName)) {
         QString error;
-        if (!PictureFile::write(canvasPicture(), fileName, &error)) {
+        const LayeredPicture picture = canvasPicture();
+        if (!BackgroundSave::run([&] { return PictureFile::write(picture, fileName, &error); })) {
             showSaveFailure(fileName, error);
             return false;
         }

@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -53,6 +54,7 @@ private slots:
     void saveRemembersItsFile();
     void mergedImageIsWhatCanvasShows();
     void exportFlattensOverWhiteForJpeg();
+    void saveKeepsTheWindowRunning();
 
 private:
     QString path(const QString &name) const { return workDir->filePath(name); }
@@ -313,6 +315,36 @@ void FileCommandsTest::exportFlattensOverWhiteForJpeg()
     const QImage png(path("flat.png"));
     QCOMPARE(qAlpha(png.pixel(5, 5)), 0);
     QCOMPARE(png.pixel(35, 35), qRgb(255, 0, 0));
+}
+
+// The picture is encoded off the GUI thread: meanwhile the window's timers
+// (and repaints) run, where a save on the GUI thread would hold them up
+// until it returned. What is written is the picture as it was.
+void FileCommandsTest::saveKeepsTheWindowRunning()
+{
+    // Noise on every layer but one, which stays transparent.
+    QList<QImage> images;
+    for (const LayeredPicture::Layer &layer : noisePicture(canvas->layers.at(0).size()).layers)
+        images << layer.image;
+    images[3].fill(Qt::transparent);
+    QVERIFY(canvas->replacePicture(images, QList<qint32>(TabletCanvas::LayerCount, 255),
+                                   QStringLiteral("Noise")));
+    bool returned = false;
+    bool ranDuringSave = false;
+    QTimer::singleShot(0, this, [&] { ranDuringSave = !returned; });
+    QVERIFY(window->fileCommands->saveFile(path("running.ora")));
+    returned = true;
+    QVERIFY(ranDuringSave);
+
+    OpenRasterReader reader;
+    QVERIFY2(reader.read(path("running.ora")), qPrintable(reader.errorString()));
+    QCOMPARE(reader.picture().layers.size(), images.size());
+    for (int i = 0; i < images.size(); ++i) {
+        const QString difference
+                = firstDifference(reader.picture().layers.at(i).image, images.at(i));
+        QVERIFY2(difference.isEmpty(),
+                 qPrintable(QStringLiteral("layer %1: %2").arg(i).arg(difference)));
+    }
 }
 
 QTEST_MAIN(FileCommandsTest)
