@@ -39,7 +39,7 @@ bool CommandLine::showsNoWindow(int argc, char **argv)
     return false;
 }
 
-bool CommandLine::parse(const QCoreApplication &application)
+bool CommandLine::parse(const QStringList &arguments)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(tr("A small pen-tablet painting program."));
@@ -54,7 +54,7 @@ bool CommandLine::parse(const QCoreApplication &application)
     parser.addPositionalArgument(tr("FILE"),
                                  tr("A picture to open at start, or with --export the INPUT."),
                                  tr("[FILE]"));
-    parser.process(application); // --help, --version and unknown options end here
+    parser.process(arguments); // --help, --version and unknown options end here
 
     const QStringList positional = parser.positionalArguments();
     if (parser.isSet(QString::fromLatin1(ExportOption))) {

@@ -20,9 +20,10 @@ public:
     // exists, which then needs no display.
     static bool showsNoWindow(int argc, char **argv);
 
-    // Reads the application's arguments. --help and --version print and end
-    // the process; a wrong command line prints why and returns false.
-    bool parse(const QCoreApplication &application);
+    // Reads the arguments the application object left (the program's name
+    // first). --help and --version print and end the process; a wrong
+    // command line prints why and returns false.
+    bool parse(const QStringList &arguments);
 
     bool exporting() const { return !exportOutput.isNull(); }
     // Reads INPUT and writes OUTPUT; the exit code, 0 or 1. A failure prints

@@ -40,7 +40,7 @@ int main(int argc, char **argv)
     }
     TabletApplication app(argc, argv);
     CommandLine commandLine;
-    if (!commandLine.parse(app))
+    if (!commandLine.parse(QCoreApplication::arguments()))
         return 1;
     if (commandLine.exporting())
         return commandLine.runExport();

@@ -3,6 +3,7 @@
 // Export writes what the canvas shows, and every failure says which file and
 // why, changing nothing.
 
+#include "app/commandline.h"
 #include "canvas/memorybudget.h"
 #include "canvas/tabletcanvas.h"
 #include "io/layeredpicture.h"
@@ -55,6 +56,7 @@ private slots:
     void mergedImageIsWhatCanvasShows();
     void exportFlattensOverWhiteForJpeg();
     void saveKeepsTheWindowRunning();
+    void commandLineFileOpensAtStart();
 
 private:
     QString path(const QString &name) const { return workDir->filePath(name); }
@@ -345,6 +347,37 @@ void FileCommandsTest::saveKeepsTheWindowRunning()
         QVERIFY2(difference.isEmpty(),
                  qPrintable(QStringLiteral("layer %1: %2").arg(i).arg(difference)));
     }
+}
+
+void FileCommandsTest::commandLineFileOpensAtStart()
+{
+    LayeredPicture picture = noisePicture(canvas->layers[0].size());
+    picture.layers[2].visible = false;
+    OpenRasterWriter writer;
+    QVERIFY(writer.write(picture, path("start.ora")));
+
+    // `nibora start.ora`: opened once the event loop runs.
+    CommandLine opening;
+    QVERIFY(opening.parse({"nibora", path("start.ora")}));
+    QVERIFY(!opening.exporting());
+    opening.openAtStart(window->fileCommands);
+    QTRY_COMPARE(window->fileCommands->pictureFileName(), path("start.ora"));
+    for (int i = 0; i < TabletCanvas::LayerCount; ++i)
+        QCOMPARE(firstDifference(canvas->layers[i], picture.layers[i].image), QString());
+    QVERIFY(canvas->layerOpacity[2] < 0);
+
+    // A file that cannot be opened shows the error box, and the picture stays.
+    const QList<QImage> before = copies(canvas->layers);
+    BoxSeen box;
+    driver.expect([&](QDialog *dialog) { return readAndConfirm(dialog, &box); });
+    CommandLine failing;
+    QVERIFY(failing.parse({"nibora", path("gone.ora")}));
+    failing.openAtStart(window->fileCommands);
+    QTRY_VERIFY(box.seen);
+    QCOMPARE(box.title, QStringLiteral("Error Opening Picture"));
+    QVERIFY(box.informativeText.contains("does not exist"));
+    for (int i = 0; i < TabletCanvas::LayerCount; ++i)
+        QCOMPARE(canvas->layers[i], before[i]);
 }
 
 QTEST_MAIN(FileCommandsTest)
