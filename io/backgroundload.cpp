@@ -90,7 +90,8 @@ QImage BackgroundLoad::run(const QString &fileName, QImage::Format format,
     progressTimer.stop();
     dialog.reset();
 
-    if (!job->finished) {
+    // A Cancel counts even where the decoding ended meanwhile.
+    if (cancelled) {
         job->stop.storeRelaxed(1); // its decoder stops at its next read
         if (error)
             *error = tr("The loading was cancelled.");

@@ -132,6 +132,28 @@ int paintedPixels(const QImage &layer, const QRect &area)
 }
 
 // PngSuite's files, kept with the tests in tests/data/pngsuite.
+// Clicks the Cancel button of a progress dialog the moment it shows.
+class ProgressCanceller : public QObject
+{
+public:
+    int maximum = -1;
+    QString clicked;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *dialog = qobject_cast<QProgressDialog *>(watched);
+        if (dialog && event->type() == QEvent::Show && clicked.isEmpty()) {
+            maximum = dialog->maximum();
+            if (QPushButton *cancel = dialog->findChild<QPushButton *>()) {
+                clicked = cancel->text();
+                cancel->click();
+            }
+        }
+        return false;
+    }
+};
+
 QString pngSuiteDir()
 {
     return QFINDTESTDATA("../../data/pngsuite");
@@ -648,7 +670,8 @@ void TestLayerFiles::loadNeverBlocksOnFileSwappedForPipe()
 
 void TestLayerFiles::loadCancelledFromProgressDialog()
 {
-    // A picture that takes a while to decode; the dialog shows at once.
+    // A picture that takes a while to decode; the dialog shows at once and
+    // is cancelled as it shows.
     QImage noise(2400, 2400, QImage::Format_RGB32);
     for (int y = 0; y < noise.height(); ++y) {
         auto *line = reinterpret_cast<quint32 *>(noise.scanLine(y));
@@ -660,25 +683,15 @@ void TestLayerFiles::loadCancelledFromProgressDialog()
     canvas->findChild<BackgroundLoad *>()->setProgressDelay(0);
     const QList<QByteArray> before = allLayerBytes(*canvas);
 
-    QPointer<QProgressDialog> seen;
-    QTimer watcher;
-    connect(&watcher, &QTimer::timeout, this, [&] {
-        auto *dialog = canvas->findChild<QProgressDialog *>();
-        if (!dialog || !dialog->isVisible())
-            return;
-        seen = dialog;
-        QCOMPARE(dialog->maximum(), 1000);
-        QPushButton *cancel = dialog->findChild<QPushButton *>();
-        QVERIFY(cancel);
-        QCOMPARE(cancel->text(), QStringLiteral("Cancel"));
-        cancel->click();
-    });
-    watcher.start(5);
-
-    QVERIFY(!canvas->loadImage(path("slow.png")));
-    watcher.stop();
-    QVERIFY2(seen.isNull() && canvas->fileErrorString().contains("cancelled"),
-             qPrintable(canvas->fileErrorString()));
+    // Cancel is clicked as soon as the dialog shows, whatever the decoder's pace.
+    ProgressCanceller canceller;
+    qApp->installEventFilter(&canceller);
+    const bool loaded = canvas->loadImage(path("slow.png"));
+    qApp->removeEventFilter(&canceller);
+    QVERIFY(!loaded);
+    QCOMPARE(canceller.maximum, 1000);
+    QCOMPARE(canceller.clicked, QStringLiteral("Cancel"));
+    QVERIFY2(canvas->fileErrorString().contains("cancelled"), qPrintable(canvas->fileErrorString()));
     QVERIFY(!canvas->findChild<QProgressDialog *>());
     QVERIFY(allLayerBytes(*canvas) == before);
 
