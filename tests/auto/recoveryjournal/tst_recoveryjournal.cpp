@@ -5,7 +5,9 @@
 
 #include "canvas/tabletcanvas.h"
 #include "filebytes.h"
+#include "history/canvashistory.h"
 #include "imagediff.h"
+#include "journal/journalfeed.h"
 #include "journal/journalframe.h"
 #include "journal/journalreader.h"
 #include "journal/journalrecord.h"
@@ -14,6 +16,8 @@
 #include "journal/recoveryslot.h"
 #include "modaldialogdriver.h"
 #include "noiselayer.h"
+#include "pointerinput.h"
+#include "strokecanvas.h"
 #include "ui/recoveryoffer.h"
 
 #include <QFile>
@@ -24,6 +28,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QUndoStack>
 #include <QtTest>
 
 #include <csignal>
@@ -136,6 +141,7 @@ private slots:
     void twoProgramsNeverShareASlot();
     void unwritableFolderIsToldOnce();
     void canvasStepReachesJournal();
+    void stepsUndoneAndRedoneReachJournal();
     void startOffersOrphanedPicture_data();
     void startOffersOrphanedPicture();
 
@@ -379,6 +385,64 @@ void RecoveryJournalTest::canvasStepReachesJournal()
     journal.discard();
     QVERIFY(!QFile::exists(path));
     QVERIFY(QDir(RecoverySlot::folder()).entryList(QDir::Files).isEmpty());
+}
+
+// Strokes, undo, redo, a sheet and a new step after an undo, each checked
+// against the journal as it is on the disk: the journal always holds the
+// state after the last finished step, whichever way it was reached.
+void RecoveryJournalTest::stepsUndoneAndRedoneReachJournal()
+{
+    const auto canvas = makeStrokeCanvas();
+    RecoveryJournal journal(canvas.get());
+    JournalFeed feed(canvas->undoStack(), &journal, JournalFeed::changeOfHistoryStep);
+    journal.start();
+    QVERIFY(journal.isWriting());
+    QSignalSpy written(journal.journalWriter(), &JournalWriter::written);
+    int records = 1;
+
+    const auto onLayer = [&](int index) {
+        canvas->currentLayerIndex = index;
+        canvas->currentLayer = &canvas->layers[index];
+    };
+    const QList<std::function<void()>> steps = {
+            [&] {
+                mouseStroke(canvas.get(), {{10, 10}, {150, 120}, {190, 20}});
+            },
+            [&] {
+                onLayer(2);
+                mouseStroke(canvas.get(), {{5, 140}, {120, 5}});
+            },
+            [&] { canvas->history()->undo(); },
+            [&] { canvas->history()->redo(); },
+            [&] { canvas->history()->undo(); },
+            [&] {
+                onLayer(3);
+                canvas->layerOpacity[4] = ~canvas->layerOpacity[4]; // hidden, no step
+                mouseStroke(canvas.get(), {{100, 100}, {101, 140}, {30, 60}});
+            },
+            [&] { canvas->laySheet(90); },
+            [&] { canvas->history()->undo(); },
+            [&] { canvas->history()->undo(); },
+    };
+    for (int i = 0; i < steps.size(); ++i) {
+        steps[i]();
+        QVERIFY2(waitForWritten(written, ++records), qPrintable(QString::number(i)));
+        JournalReader reader(journal.journalPath());
+        QCOMPARE(reader.read(), JournalReader::Complete);
+        const JournalPicture &onDisk = reader.picture();
+        for (int layer = 0; layer < TabletCanvas::LayerCount; ++layer) {
+            const QString difference = firstDifference(onDisk.layers[layer], canvas->layers[layer]);
+            QVERIFY2(difference.isEmpty(),
+                     qPrintable(QStringLiteral("after step %1, layer %2: %3")
+                                        .arg(i)
+                                        .arg(layer)
+                                        .arg(difference)));
+        }
+        QCOMPARE(onDisk.layerOpacity, canvas->layerOpacity);
+        QCOMPARE(onDisk.currentLayer, canvas->currentLayerIndex);
+    }
+    // The strokes did change the picture the journal holds.
+    QVERIFY(canvas->undoStack()->count() >= 3);
 }
 
 void RecoveryJournalTest::startOffersOrphanedPicture_data()
