@@ -44,13 +44,17 @@ bool JournalFrame::hasFileHeader(const QByteArray &file)
 
 QByteArray JournalFrame::frame(const QByteArray &payload)
 {
+    return header(payload) + payload;
+}
+
+QByteArray JournalFrame::header(const QByteArray &payload)
+{
     QByteArray bytes(HeaderBytes, Qt::Uninitialized);
     char *head = bytes.data();
     memcpy(head, FrameMarker, 4);
     qToLittleEndian<quint32>(quint32(payload.size()), head + 4);
     qToLittleEndian<quint32>(checksum(payload.constData(), payload.size()), head + 8);
     qToLittleEndian<quint32>(checksum(head, 12), head + 12);
-    bytes += payload;
     return bytes;
 }
 

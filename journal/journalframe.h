@@ -6,7 +6,7 @@
 // How records sit in a journal file. The file starts with a fixed header;
 // each record follows as one frame: a marker, the payload's length and
 // checksum, a checksum of those three, then the payload. A frame is written
-// with one write, so a kill mid-write leaves a frame cut short at the end,
+// at the end of the file, so a kill mid-write leaves a frame cut short,
 // which tells apart from one that is damaged (a checksum that does not match).
 class JournalFrame
 {
@@ -23,6 +23,8 @@ public:
     static QByteArray fileHeader();
     static bool hasFileHeader(const QByteArray &file);
     static QByteArray frame(const QByteArray &payload);
+    // The frame's first HeaderBytes, which the payload follows.
+    static QByteArray header(const QByteArray &payload);
 
     // Reads the frame at *offset (past the file header for the first one).
     static Result next(const QByteArray &file, qint64 *offset, QByteArray *payload);

@@ -57,7 +57,13 @@ JournalRecord JournalRecord::snapshotOf(const JournalPicture &picture)
 
 QByteArray JournalRecord::encode() const
 {
+    // Sized once: a buffer that grows while pixels stream in is moved again
+    // and again.
+    qint64 plainBytes = 1 + 8 + 4 + JournalPicture::LayerCount * 12 + 4;
+    for (const Patch &patch : patches)
+        plainBytes += 20 + qint64(patch.pixels.width()) * patch.pixels.height() * 4;
     QByteArray plain;
+    plain.reserve(plainBytes);
     QDataStream out(&plain, QIODevice::WriteOnly);
     out.setVersion(StreamVersion);
     out << quint8(kind) << qint64(time) << qint32(currentLayer);

@@ -108,21 +108,28 @@ bool JournalWriter::writeBatch(QList<JournalRecord> &batch)
     if (!file && batch[first].kind != JournalRecord::Snapshot)
         return fail(tr("the journal has no start"));
 
-    QByteArray frames;
+    bool appended = false;
     for (qsizetype i = first; i < batch.size(); ++i) {
-        const QByteArray frame = JournalFrame::frame(batch[i].encode());
-        if (batch[i].kind == JournalRecord::Snapshot) {
-            if (!replaceWith(frame))
+        const bool snapshot = batch[i].kind == JournalRecord::Snapshot;
+        const QByteArray payload = batch[i].encode();
+        batch[i] = JournalRecord(); // its pixels are no longer needed
+        const qint64 frameBytes = JournalFrame::HeaderBytes + payload.size();
+        if (snapshot) {
+            if (!replaceWith(JournalFrame::frame(payload)))
                 return false;
-            snapshotBytes = frame.size();
+            snapshotBytes = frameBytes;
             stepBytes = 0;
-        } else {
-            frames += frame;
-            stepBytes += frame.size();
+            continue;
         }
+        // Header and payload go as they are, without joining them into a
+        // copy; the batch is synced once, after its last frame.
+        if (file->write(JournalFrame::header(payload)) != JournalFrame::HeaderBytes
+            || file->write(payload) != payload.size())
+            return fail(file->errorString());
+        appended = true;
+        stepBytes += frameBytes;
     }
-    batch.clear(); // the pixels are no longer needed
-    if (!frames.isEmpty() && !appendFrames(frames))
+    if (appended && !syncAppended())
         return false;
     if (stepBytes > qMax(foldBytes, snapshotBytes))
         return fold();
@@ -152,9 +159,9 @@ bool JournalWriter::replaceWith(const QByteArray &frame)
     return true;
 }
 
-bool JournalWriter::appendFrames(const QByteArray &frames)
+bool JournalWriter::syncAppended()
 {
-    if (file->write(frames) != frames.size() || !file->flush())
+    if (!file->flush())
         return fail(file->errorString());
     if (::fsync(file->handle()) != 0)
         return fail(QString::fromLocal8Bit(strerror(errno)));

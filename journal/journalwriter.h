@@ -55,7 +55,7 @@ protected:
 private:
     bool writeBatch(QList<JournalRecord> &batch);
     bool replaceWith(const QByteArray &frame);
-    bool appendFrames(const QByteArray &frames);
+    bool syncAppended();
     bool fold();
     bool fail(const QString &reason);
 

@@ -2,14 +2,21 @@
 // and opens leave work unsaved, and what each answer to "Save changes to the
 // picture before closing?" does to the window.
 
+#include "canvas/tabletcanvas.h"
+#include "history/canvashistory.h"
 #include "modaldialogdriver.h"
+#include "pointerinput.h"
 #include "ui/closeprompt.h"
+#include "ui/filecommands.h"
+#include "ui/mainwindow.h"
 #include "ui/unsavedchanges.h"
 
 #include <QAbstractButton>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QUndoStack>
+#include <QWindow>
 #include <QtTest>
 
 namespace {
@@ -81,6 +88,9 @@ private slots:
     void unsavedSignalFollowsState();
     void answers_data();
     void answers();
+    void windowAsksOnEveryWayOfClosing_data();
+    void windowAsksOnEveryWayOfClosing();
+    void titleFollowsPictureFile();
 };
 
 void ClosePromptTest::unsavedRules_data()
@@ -204,6 +214,72 @@ void ClosePromptTest::answers()
         stack.push(new MaskStep(0x1));
         QVERIFY(!prompt.endedCleanly());
     }
+}
+
+void ClosePromptTest::windowAsksOnEveryWayOfClosing_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::newRow("File > Exit") << "exit";
+    QTest::newRow("the close button") << "close";
+}
+
+// Ctrl+Q is File > Exit where the platform's Quit keys have it (X11, not
+// the offscreen platform); the end-to-end test presses it.
+void ClosePromptTest::windowAsksOnEveryWayOfClosing()
+{
+    QFETCH(QString, way);
+    auto *canvas = new TabletCanvas; // owned by the window
+    MainWindow window(canvas);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    mouseStroke(canvas, {{20, 20}, {120, 90}});
+    QVERIFY(window.unsavedChanges->isUnsaved());
+
+    const auto closeTheWay = [&] {
+        if (way == QLatin1String("exit"))
+            window.quitAction->trigger();
+        else
+            window.close();
+    };
+    ModalDialogDriver driver;
+    driver.expect(answer(QMessageBox::Cancel));
+    closeTheWay();
+    QVERIFY(QTest::qWaitFor([&] { return driver.allHandled(); }, 5000));
+    QVERIFY2(driver.problems.isEmpty(), qPrintable(driver.problems.join(QLatin1Char('\n'))));
+    QVERIFY(window.isVisible());
+    QVERIFY(!window.closePrompt->endedCleanly());
+
+    driver.expect(answer(QMessageBox::Discard));
+    window.close();
+    QVERIFY(QTest::qWaitFor([&] { return !window.isVisible(); }, 5000));
+    QVERIFY2(driver.problems.isEmpty(), qPrintable(driver.problems.join(QLatin1Char('\n'))));
+    QVERIFY(window.closePrompt->endedCleanly());
+}
+
+// "Nibora" while no file holds the picture; then the file's name, marked
+// while something is unsaved.
+void ClosePromptTest::titleFollowsPictureFile()
+{
+    auto *canvas = new TabletCanvas;
+    MainWindow window(canvas);
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    mouseStroke(canvas, {{20, 20}, {120, 90}});
+    QCOMPARE(window.windowHandle()->title(), QStringLiteral("Nibora"));
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("picture.ora"));
+    QVERIFY(window.fileCommands->saveFile(file));
+    QCOMPARE(window.windowFilePath(), file);
+    QVERIFY(!window.isWindowModified());
+    QVERIFY2(window.windowHandle()->title().startsWith(QLatin1String("picture.ora"))
+                     && !window.windowHandle()->title().contains(QLatin1Char('*')),
+             qPrintable(window.windowHandle()->title()));
+
+    mouseStroke(canvas, {{30, 100}, {150, 20}});
+    QVERIFY(window.isWindowModified());
+    QVERIFY2(window.windowHandle()->title().startsWith(QLatin1String("picture.ora*")),
+             qPrintable(window.windowHandle()->title()));
+    canvas->history()->undo();
+    QVERIFY(!window.isWindowModified());
 }
 
 QTEST_MAIN(ClosePromptTest)
