@@ -44,12 +44,12 @@ int main(int argc, char **argv)
         return 1;
     if (commandLine.exporting())
         return commandLine.runExport();
-    auto *canvas = new TabletCanvas; // owned by the main window from the next line on
+    // Owned by the main window, whose constructor makes it the central widget;
+    // the constructor also shows the window maximized.
+    auto *canvas = new TabletCanvas;
     app.canvas = canvas;
     canvas->pressureCurve = PressureCurve::loadSaved();
     MainWindow mainWindow(canvas);
-    mainWindow.showMaximized();
-    mainWindow.show();
 
     // Every finished step reaches the recovery journal; what programs that
     // died left there is offered back before a file given to open opens.

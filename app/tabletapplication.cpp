@@ -23,19 +23,21 @@ TabletApplication::TabletApplication(int &argc, char **argv) : QApplication(argc
 }
 
 // Qt 6 reports a device type and a pointer type where the canvas expects one
-// device kind: 0 none, 1 puck, 2 stylus, 3 airbrush, 5 eraser (the stylus's
-// other end). Anything else counts as unknown (0).
+// device kind. Anything else than a puck, a stylus's two ends and an airbrush
+// counts as no device.
 int TabletApplication::deviceKindOf(const QTabletEvent *event)
 {
     switch (event->deviceType()) {
     case QInputDevice::DeviceType::Puck:
-        return 1;
+        return TabletCanvas::PuckDevice;
     case QInputDevice::DeviceType::Stylus:
-        return event->pointerType() == QPointingDevice::PointerType::Eraser ? 5 : 2;
+        return event->pointerType() == QPointingDevice::PointerType::Eraser
+                ? TabletCanvas::EraserDevice
+                : TabletCanvas::StylusDevice;
     case QInputDevice::DeviceType::Airbrush:
-        return 3;
+        return TabletCanvas::AirbrushDevice;
     default:
-        return 0;
+        return TabletCanvas::NoDevice;
     }
 }
 

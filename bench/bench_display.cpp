@@ -65,12 +65,12 @@ std::unique_ptr<TabletCanvas> makeCanvas(const QSize &size, int zoom, Content co
     return canvas;
 }
 
-// The square one move schedules, walking a zig-zag over the view.
-QRect moveSquare(int step, const QSize &size)
+// The pointer's place after a number of steps along a zig-zag over the view,
+// kept 60 pixels from its edges.
+QPoint zigZagPoint(int step, const QSize &size)
 {
-    const int x = 60 + (step * 7) % (size.width() - 120);
-    const int y = 60 + (step * 3 + (step % 40) * 5) % (size.height() - 120);
-    return QRect(x - 50, y - 50, 100, 100);
+    return QPoint(60 + (step * 7) % (size.width() - 120),
+                  60 + (step * 3 + (step % 40) * 5) % (size.height() - 120));
 }
 
 void setLabel(benchmark::State &state, const QSize &size)
@@ -111,16 +111,16 @@ std::vector<QRegion> moveRegions(TabletCanvas &canvas)
     canvas.widthDivisor = 85;
     auto send = [&canvas](QEvent::Type type, const QPoint &pos) { sendMouse(&canvas, type, pos); };
     const QImage before = canvas.layers[0];
-    send(QEvent::MouseButtonPress, moveSquare(0, canvas.size()).center());
+    send(QEvent::MouseButtonPress, zigZagPoint(0, canvas.size()));
     QCoreApplication::processEvents();
     PaintRegionRecorder recorder;
     canvas.installEventFilter(&recorder);
     for (int step = 1; step <= 256; ++step) {
-        send(QEvent::MouseMove, moveSquare(step, canvas.size()).center());
+        send(QEvent::MouseMove, zigZagPoint(step, canvas.size()));
         QCoreApplication::processEvents();
     }
     canvas.removeEventFilter(&recorder);
-    send(QEvent::MouseButtonRelease, moveSquare(256, canvas.size()).center());
+    send(QEvent::MouseButtonRelease, zigZagPoint(256, canvas.size()));
     canvas.layers[0] = before;
     return recorder.regions;
 }
@@ -223,7 +223,7 @@ void BM_PanDrag(benchmark::State &state)
     canvas->panMode = true;
     int step = 0;
     auto send = [&](QEvent::Type type) {
-        sendMouse(canvas.get(), type, moveSquare(step++, size).center() / 4);
+        sendMouse(canvas.get(), type, zigZagPoint(step++, size) / 4);
     };
     send(QEvent::MouseButtonPress);
     QCoreApplication::processEvents();

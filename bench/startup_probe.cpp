@@ -72,10 +72,9 @@ int main(int argc, char **argv)
         window.showMaximized();
         return app.exec();
     }
-    auto *canvas = new FirstFrame<TabletCanvas>; // owned by the main window from the next line on
+    // Owned by the main window, which shows itself maximized.
+    auto *canvas = new FirstFrame<TabletCanvas>;
     app.canvas = canvas;
     MainWindow mainWindow(canvas);
-    mainWindow.showMaximized();
-    mainWindow.show();
     return app.exec();
 }

@@ -7,6 +7,23 @@
 
 #include <cmath>
 
+// The rectangle a dab is inscribed in.
+static QRect dabRect(const QPoint &centre)
+{
+    const int side = 2 * StrokePainter::DabRadius + 1;
+    return QRect(centre - QPoint(StrokePainter::DabRadius, StrokePainter::DabRadius),
+                 QSize(side, side));
+}
+
+// How far a segment's square cap reaches beyond its end, per unit of the
+// pen's width: half the width, up to sqrt(2) times that at a slant (0.7071),
+// rounded up.
+static constexpr double CapReachPerWidth = 0.7072;
+
+// Qt's raster engine hands a blend of this many spans or more, in source-over
+// or clear mode, to its thread pool.
+static constexpr int ThreadedBlendSpans = 96;
+
 QRect StrokePainter::paintDabs(QPainter &painter, const QBrush &brush, const QPoint *centres,
                                int count)
 {
@@ -18,7 +35,7 @@ QRect StrokePainter::paintDabs(QPainter &painter, const QBrush &brush, const QPo
     if (aboutToChange)
         aboutToChange(changed);
     for (int i = 0; i < count; ++i)
-        painter.drawEllipse(QRect(centres[i] - QPoint(10, 10), QSize(21, 21)));
+        painter.drawEllipse(dabRect(centres[i]));
     return changed;
 }
 
@@ -26,15 +43,14 @@ QRect StrokePainter::dabBounds(const QPoint *centres, int count)
 {
     QRect bounds;
     for (int i = 0; i < count; ++i)
-        bounds |= QRect(centres[i] - QPoint(10, 10), QSize(21, 21));
+        bounds |= dabRect(centres[i]);
     return bounds;
 }
 
 QRect StrokePainter::lineBounds(const QPen &pen, const QPoint &from, const QPoint &to)
 {
-    // The square cap reaches half the width beyond each end, up to sqrt(2)
-    // times that at a slant; antialiasing may touch one pixel more.
-    const int reach = int(std::ceil(qMax(1.0, pen.widthF()) * 0.7072)) + 2;
+    // Beyond the cap's reach antialiasing may touch one pixel more.
+    const int reach = int(std::ceil(qMax(1.0, pen.widthF()) * CapReachPerWidth)) + 2;
     return QRect(QPoint(qMin(from.x(), to.x()), qMin(from.y(), to.y())),
                  QPoint(qMax(from.x(), to.x()), qMax(from.y(), to.y())))
             .adjusted(-reach, -reach, reach, reach);
@@ -67,12 +83,11 @@ static bool clipLine(QLineF &line, const QRectF &area)
     return true;
 }
 
-QRect StrokePainter::paintLine(QPainter &painter, const QPen &pen, const QBrush &brush,
-                               int compositionMode, const QPoint &from, const QPoint &to)
+QRect StrokePainter::paintLine(QPainter &painter, const QPen &pen, int compositionMode,
+                               const QPoint &from, const QPoint &to)
 {
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setCompositionMode(QPainter::CompositionMode(compositionMode));
-    painter.setBrush(brush);
     painter.setPen(pen);
 
     const QRect changed = lineBounds(pen, from, to);
@@ -93,12 +108,13 @@ QRect StrokePainter::paintLine(QPainter &painter, const QPen &pen, const QBrush 
     // How many spans the segment can make: an upright or level one (or a
     // dot, as zoomed moves often are) at most three a row, partial, full and
     // partial; a slanted one about one per pixel its outline crosses and one
-    // more a row. Fewer than 96 are never split, and drawn directly.
+    // more a row. Fewer than ThreadedBlendSpans are never split, and drawn
+    // directly.
     const QPoint step = to - from;
     const qreal width = qMax(qreal(1), pen.widthF());
     const bool fewSpans = step.x() == 0 || step.y() == 0
-            ? 3 * (qAbs(step.y()) + width + 2) < 96
-            : 3 * (QLineF(from, to).length() + 2 * width) + changed.height() < 96;
+            ? 3 * (qAbs(step.y()) + width + 2) < ThreadedBlendSpans
+            : 3 * (QLineF(from, to).length() + 2 * width) + changed.height() < ThreadedBlendSpans;
     if (!fewSpans
         && (compositionMode == QPainter::CompositionMode_SourceOver
             || compositionMode == QPainter::CompositionMode_Clear))
@@ -108,10 +124,10 @@ QRect StrokePainter::paintLine(QPainter &painter, const QPen &pen, const QBrush 
     return changed;
 }
 
-// Qt's raster engine hands a blend of 96 spans or more in source-over or
-// clear mode to its thread pool and waits for it: for a wide segment that
-// costs several times the blend itself. Source mode is never split, and an
-// image of fewer than 96 rows is blended in one piece. So the segment is drawn
+// Qt's raster engine hands a blend of ThreadedBlendSpans spans or more in
+// source-over or clear mode to its thread pool and waits for it: for a wide
+// segment that costs several times the blend itself. Source mode is never
+// split, and an image of fewer rows than that is blended in one piece. So the segment is drawn
 // in source mode into the cleared mask, which then holds at each pixel the pen
 // colour times the coverage, exactly what the direct draw blends in, and the
 // mask is blended onto the layer in bands: source-over for the pencil,

@@ -21,13 +21,15 @@ public:
     // How far beyond the layer a segment is painted as it came; farther
     // ones are cut there first.
     static constexpr int FarMargin = 4096;
+    // An airbrush dab: a circle of 21 x 21 pixels around its centre.
+    static constexpr int DabRadius = 10;
     std::function<void(const QRect &)> aboutToChange;
 
     // One antialiased segment in the tool's composition mode.
-    QRect paintLine(QPainter &painter, const QPen &pen, const QBrush &brush, int compositionMode,
-                    const QPoint &from, const QPoint &to);
-    // A 21 x 21 dab centred at each point, filled with the brush over the
-    // layer, whatever the tool.
+    QRect paintLine(QPainter &painter, const QPen &pen, int compositionMode, const QPoint &from,
+                    const QPoint &to);
+    // A dab centred at each point, filled with the brush over the layer,
+    // whatever the tool.
     QRect paintDabs(QPainter &painter, const QBrush &brush, const QPoint *centres, int count);
 
     // The layer rectangles those calls may change, known before painting.

@@ -19,6 +19,16 @@
 #include <cmath>
 #include <utility>
 
+// The pointer ring: a circle of 16 x 16 pixels from (x - 8, y - 8) to
+// (x + 7, y + 7) around the pointer, in view coordinates.
+static constexpr int RingRadius = 8;
+// The side of the square a press or a release repaints.
+static constexpr int RepaintSquareSize = 100;
+
+static_assert(int(TabletCanvas::PencilTool) == int(QPainter::CompositionMode_SourceOver)
+              && int(TabletCanvas::EraserTool) == int(QPainter::CompositionMode_Clear)
+              && int(TabletCanvas::BrushTool) == int(QPainter::CompositionMode_Source));
+
 TabletCanvas::TabletCanvas()
     : compositor(std::make_unique<LayerCompositor>()),
       strokePainter(std::make_unique<StrokePainter>()),
@@ -35,7 +45,6 @@ TabletCanvas::TabletCanvas()
             = [this](const QRect &rect) { canvasHistory->captureBefore(rect); };
     connect(canvasHistory, &CanvasHistory::layersRestored, this, &TabletCanvas::showRestored);
     initPixmap();
-    setAutoFillBackground(true);
     // paintEvent paints the palette's background under the layers itself,
     // where it shows: a zoomed repaint covers it with an opaque composite.
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -43,7 +52,7 @@ TabletCanvas::TabletCanvas()
     penColor = Qt::red;
     saturationSource = 3;
     widthSource = 0;
-    deviceKind = 2;
+    deviceKind = StylusDevice;
     alphaSource = 2;
     installEventFilter(this);
     // Moves arrive without a pressed button too, from a mouse and from a
@@ -94,7 +103,7 @@ void TabletCanvas::setLayerOpacity(int index, qint32 opacity)
 void TabletCanvas::initPixmap()
 {
     canvasHistory->clear();
-    compositionMode = 0;
+    compositionMode = PencilTool;
     // At the canvas's size where the budget and the memory allow it, else at
     // the size the layers had, or as a last resort at one pixel: a layer is
     // never null.
@@ -265,7 +274,9 @@ void TabletCanvas::paintEvent(QPaintEvent *event)
     if (ringShown) {
         painter.setPen(QPen(palette().color(QPalette::WindowText), 0));
         painter.setBrush(Qt::NoBrush);
-        painter.drawEllipse(QRect(ringPos - QPoint(8, 8), QSize(15, 15)));
+        // Inscribed in 15 x 15, the outline covers 16 x 16 pixels.
+        painter.drawEllipse(QRect(ringPos - QPoint(RingRadius, RingRadius),
+                                  QSize(2 * RingRadius - 1, 2 * RingRadius - 1)));
     }
 }
 
@@ -361,52 +372,51 @@ void TabletCanvas::sendStatusTip(const QString &text)
 QRect TabletCanvas::paintPixmap(QPainter &painter, const PointerEvent *event)
 {
     switch (deviceKind) {
-    case 3: { // airbrush: three dabs at the recent points, whatever the tool
+    case AirbrushDevice: { // three dabs at the recent points, whatever the tool
         fillBrush.setColor(penColor);
         fillBrush.setStyle(brushPattern(float(event->pressure)));
         const QPoint centres[3] = {viewToLayer(recentPositions[0]), viewToLayer(recentPositions[1]),
                                    viewToLayer(recentPositions[2])};
         return strokePainter->paintDabs(painter, fillBrush, centres, 3);
     }
-    case 1: // puck
-    case 4: // four-D mouse
-    case 6: // rotation stylus
+    case PuckDevice:
         sendStatusTip(tr("This input device is not supported by the example."));
         return QRect();
-    case 2: // stylus
-    case 5: // the stylus's eraser end, which strokeTool() makes erase
+    case StylusDevice:
+    case EraserDevice: // which strokeTool() makes erase
         break;
     default: // none and unknown kinds
         sendStatusTip(tr("Unknown tablet device - treating as stylus"));
         break;
     }
-    return strokePainter->paintLine(painter, strokePen, fillBrush, strokeTool(),
+    return strokePainter->paintLine(painter, strokePen, strokeTool(),
                                     viewToLayer(recentPositions[1]), viewToLayer(event->posF));
 }
 
+// The square repainted around the newest point after a press or a release.
 static QRect repaintSquare(const QPoint &point)
 {
-    return QRect(point - QPoint(50, 50), QSize(100, 100));
+    const int half = RepaintSquareSize / 2;
+    return QRect(point - QPoint(half, half), QSize(RepaintSquareSize, RepaintSquareSize));
 }
 
 // The ring's pixels at a place, with a pixel to spare.
 static QRect ringArea(const QPoint &place)
 {
-    return QRect(place - QPoint(9, 9), QSize(18, 18));
+    const int reach = RingRadius + 1;
+    return QRect(place - QPoint(reach, reach), QSize(2 * reach, 2 * reach));
 }
 
 // The layer rectangle paintPixmap is about to paint for this move.
 QRect TabletCanvas::strokeBounds(const PointerEvent &event) const
 {
     switch (deviceKind) {
-    case 3: {
+    case AirbrushDevice: {
         const QPoint centres[3] = {viewToLayer(recentPositions[0]), viewToLayer(recentPositions[1]),
                                    viewToLayer(recentPositions[2])};
         return StrokePainter::dabBounds(centres, 3);
     }
-    case 1:
-    case 4:
-    case 6:
+    case PuckDevice:
         return QRect();
     default:
         return StrokePainter::lineBounds(strokePen, viewToLayer(recentPositions[1]),
@@ -435,7 +445,7 @@ void TabletCanvas::coverStroke(const QRect &bounds)
 
 int TabletCanvas::strokeTool() const
 {
-    return deviceKind == 5 ? int(QPainter::CompositionMode_Clear) : compositionMode;
+    return deviceKind == EraserDevice ? int(EraserTool) : compositionMode;
 }
 
 bool TabletCanvas::eventFilter(QObject *, QEvent *event)
@@ -548,7 +558,8 @@ void TabletCanvas::handlePointer(const PointerEvent &event)
         recentPositions[1] = recentPositions[0];
         recentPositions[0] = event.posF;
 
-        // Only what changed is repainted: this runs for every move.
+        // A pan drag moves the whole view; otherwise only what changed is
+        // repainted, for this runs for every move.
         ringShown = true;
         if (penDown && navigator->panning()) {
             navigator->dragTo(event.posF);

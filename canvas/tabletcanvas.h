@@ -41,6 +41,22 @@ public:
     static constexpr int LayerCount = 5;
     static constexpr QImage::Format LayerFormat = QImage::Format_ARGB32_Premultiplied;
 
+    // The tools, as compositionMode holds them: QPainter's composition modes
+    // source-over, clear and source.
+    enum Tool { PencilTool = 0, EraserTool = 2, BrushTool = 3 };
+    // The kinds of device deviceKind holds, in the tablet-device numbering of
+    // Qt before 6: 0 none, 1 puck, 2 stylus, 3 airbrush, 4 four-D mouse, 5 the
+    // stylus's eraser end, 6 rotation stylus. Qt 6 reports no four-D mouse (a
+    // puck to it) and no rotation stylus (a stylus that reports rotation), so
+    // 4 and 6 never occur.
+    enum DeviceKind {
+        NoDevice = 0,
+        PuckDevice = 1,
+        StylusDevice = 2,
+        AirbrushDevice = 3,
+        EraserDevice = 5
+    };
+
     TabletCanvas();
     ~TabletCanvas() override;
 
@@ -100,19 +116,19 @@ public:
     // Per layer: the opacity last chosen for its white sheet; negative while hidden.
     QList<qint32> layerOpacity;
     int currentLayerIndex = 0;
-    QImage *currentLayer = nullptr; // always &layers[currentLayerIndex]
-    int compositionMode = 0;        // QPainter::CompositionMode of strokes
+    QImage *currentLayer = nullptr;   // always &layers[currentLayerIndex]
+    int compositionMode = PencilTool; // a Tool: QPainter::CompositionMode of strokes
     int minWidth = 0;
     int widthDivisor = 0;
     int minOpacity = 0;
     int opacityDivisor = 0;
     int zoomFactor = 1; // 1, 2, 4 or 8
     bool panMode = false;
-    QPoint panOffset;         // layer point shown at the view's top-left corner
-    int alphaSource = 0;      // 0 pressure, 1 tilt, 2 off
-    int saturationSource = 0; // 0 vertical tilt, 1 horizontal tilt, 2 pressure, 3 off
-    int widthSource = 0;      // 0 pressure, 1 tilt, 2 fixed
-    int deviceKind = 2; // 0 none, 1 puck, 2 stylus, 3 airbrush, 4 4D mouse, 5 eraser, 6 rotation
+    QPoint panOffset;              // layer point shown at the view's top-left corner
+    int alphaSource = 0;           // 0 pressure, 1 tilt, 2 off
+    int saturationSource = 0;      // 0 vertical tilt, 1 horizontal tilt, 2 pressure, 3 off
+    int widthSource = 0;           // 0 pressure, 1 tilt, 2 fixed
+    int deviceKind = StylusDevice; // a DeviceKind
     QColor penColor;
     QBrush fillBrush;
     QPen strokePen;

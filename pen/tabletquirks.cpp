@@ -1,5 +1,7 @@
 #include "pen/tabletquirks.h"
 
+#include "canvas/tabletcanvas.h"
+
 #include <QMouseEvent>
 #include <QPointingDevice>
 #include <QTabletEvent>
@@ -17,13 +19,13 @@ bool TabletQuirks::isMouseFromTablet(const QMouseEvent &event)
 
 int TabletQuirks::deviceKindAfter(int deviceKind, const QTabletEvent &event)
 {
-    if (deviceKind != 2 && deviceKind != 5)
+    if (deviceKind != TabletCanvas::StylusDevice && deviceKind != TabletCanvas::EraserDevice)
         return deviceKind;
     switch (event.pointerType()) {
     case QPointingDevice::PointerType::Eraser:
-        return 5;
+        return TabletCanvas::EraserDevice;
     case QPointingDevice::PointerType::Pen:
-        return 2;
+        return TabletCanvas::StylusDevice;
     default:
         return deviceKind;
     }

@@ -124,7 +124,7 @@ void MainWindow::createActions()
     layerOpacityAction = new QAction(tr("&Layer opacity..."), this);
     connect(layerOpacityAction, &QAction::triggered, this, &MainWindow::set2layerAlpha);
 
-    // The canvas starts with alpha driven by pressure, so that entry is checked.
+    // The window gives the canvas alpha driven by pressure, so that entry is checked.
     alphaByPressure = new QAction(tr("&Pressure"), this);
     alphaByPressure->setCheckable(true);
     alphaByPressure->setChecked(true);
@@ -435,15 +435,15 @@ void MainWindow::ba52()
 
 void MainWindow::setBlack()
 {
-    canvas->compositionMode = QPainter::CompositionMode_Source;
+    canvas->compositionMode = TabletCanvas::BrushTool;
 }
 void MainWindow::setPencil()
 {
-    canvas->compositionMode = QPainter::CompositionMode_SourceOver;
+    canvas->compositionMode = TabletCanvas::PencilTool;
 }
 void MainWindow::setEracer()
 {
-    canvas->compositionMode = QPainter::CompositionMode_Clear;
+    canvas->compositionMode = TabletCanvas::EraserTool;
 }
 
 void MainWindow::applyWidthPreset(int index)

@@ -96,13 +96,13 @@ void PanelState::refresh()
     check(layerGroup, canvas->currentLayerIndex);
     int tool = -1;
     switch (canvas->compositionMode) {
-    case QPainter::CompositionMode_Source:
+    case TabletCanvas::BrushTool:
         tool = 0;
         break;
-    case QPainter::CompositionMode_SourceOver:
+    case TabletCanvas::PencilTool:
         tool = 1;
         break;
-    case QPainter::CompositionMode_Clear:
+    case TabletCanvas::EraserTool:
         tool = 2;
         break;
     default:

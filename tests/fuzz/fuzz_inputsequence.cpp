@@ -249,13 +249,11 @@ QList<QAction *> menuActions()
 
 void buildWindow()
 {
-    canvas = new TabletCanvas; // owned by the main window from the next line on
+    canvas = new TabletCanvas; // owned by the main window, which shows itself maximized
     // Within libFuzzer's memory limit, sanitizer overhead included.
     canvas->memoryBudget().setLimit(qint64(384) * 1024 * 1024);
     application->canvas = canvas;
     window = new MainWindow(canvas);
-    window->showMaximized();
-    window->show();
     QCoreApplication::processEvents();
 }
 

@@ -107,7 +107,7 @@ void tst_CanvasRepaint::partialMatchesFull()
             QRect(0, 0, 1, 1),
             QRect(1, 1, 1, 1),
             QRect(3, 5, 17, 9),
-            QRect(61, 33, 100, 100), // the square one move schedules
+            QRect(61, 33, 100, 100), // the square a press or a release schedules
             QRect(ViewSize.width() - 7, ViewSize.height() - 5, 7, 5), // the odd corner
             QRegion(QRect(9, 11, 31, 3)) + QRect(100, 120, 13, 29),   // two rectangles apart
             QRegion(QRect(40, 30, 34, 34)) + QRect(31, 22, 18, 18)

@@ -310,11 +310,9 @@ void TestPenStrokes::deviceKinds_data()
 
     const QString unsupported = "This input device is not supported by the example.";
     const QString unknown = "Unknown tablet device - treating as stylus";
-    QTest::newRow("stylus") << 2 << QString() << true;
-    QTest::newRow("puck") << 1 << unsupported << false;
-    QTest::newRow("four-D mouse") << 4 << unsupported << false;
-    QTest::newRow("rotation stylus") << 6 << unsupported << false;
-    QTest::newRow("no device") << 0 << unknown << true;
+    QTest::newRow("stylus") << int(TabletCanvas::StylusDevice) << QString() << true;
+    QTest::newRow("puck") << int(TabletCanvas::PuckDevice) << unsupported << false;
+    QTest::newRow("no device") << int(TabletCanvas::NoDevice) << unknown << true;
     QTest::newRow("out of range") << 7 << unknown << true;
 }
 

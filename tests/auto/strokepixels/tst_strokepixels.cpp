@@ -116,7 +116,6 @@ void tst_StrokePixels::sameAsPlainDrawLine()
         QPainter painter(&expected);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setCompositionMode(QPainter::CompositionMode(tool));
-        painter.setBrush(canvas.fillBrush);
         painter.setPen(canvas.strokePen);
         painter.drawLine(toLayer(view), toLayer(next));
         painter.end();

@@ -175,11 +175,16 @@ void TestTabletApplication::proximityThroughWindowSystem_data()
     QTest::addColumn<PointerType>("pointer");
     QTest::addColumn<int>("kind");
 
-    QTest::newRow("enter eraser") << true << DeviceType::Stylus << PointerType::Eraser << 5;
-    QTest::newRow("enter airbrush") << true << DeviceType::Airbrush << PointerType::Pen << 3;
-    QTest::newRow("leave puck") << false << DeviceType::Puck << PointerType::Cursor << 1;
-    QTest::newRow("leave pen") << false << DeviceType::Stylus << PointerType::Pen << 2;
-    QTest::newRow("enter mouse") << true << DeviceType::Mouse << PointerType::Generic << 0;
+    QTest::newRow("enter eraser") << true << DeviceType::Stylus << PointerType::Eraser
+                                  << int(TabletCanvas::EraserDevice);
+    QTest::newRow("enter airbrush") << true << DeviceType::Airbrush << PointerType::Pen
+                                    << int(TabletCanvas::AirbrushDevice);
+    QTest::newRow("leave puck") << false << DeviceType::Puck << PointerType::Cursor
+                                << int(TabletCanvas::PuckDevice);
+    QTest::newRow("leave pen") << false << DeviceType::Stylus << PointerType::Pen
+                               << int(TabletCanvas::StylusDevice);
+    QTest::newRow("enter mouse") << true << DeviceType::Mouse << PointerType::Generic
+                                 << int(TabletCanvas::NoDevice);
 }
 
 // The same events as the platform plugins deliver them: queued in the window
