@@ -13,6 +13,8 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
@@ -55,7 +57,7 @@ void JournalWriter::append(JournalRecord record)
     if (first)
         wake.wakeOne();
     if (!isRunning() && !isFinished())
-        start(QThread::IdlePriority);
+        start();
 }
 
 void JournalWriter::finish()
@@ -70,6 +72,9 @@ void JournalWriter::finish()
 
 void JournalWriter::run()
 {
+    // Below the GUI thread, so the pen goes first, but never starved: a
+    // thread of its own nice level, not an idle-time one.
+    ::setpriority(PRIO_PROCESS, pid_t(::syscall(SYS_gettid)), WriterNiceness);
     for (;;) {
         QList<JournalRecord> batch;
         int count = 0;

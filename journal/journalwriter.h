@@ -32,6 +32,8 @@ public:
     static constexpr qint64 DefaultFoldBytes = qint64(16) << 20;
     // How long the writer waits for more records after the first of a batch.
     static constexpr int GatherMilliseconds = 200;
+    // The writer thread's nice level (Linux gives each thread its own).
+    static constexpr int WriterNiceness = 10;
 
     explicit JournalWriter(const QString &fileName, QObject *parent = nullptr);
     // Writes what is queued, then ends the thread.

@@ -107,10 +107,9 @@ const QPoint S7From(250, 620), S7To(780, 560);  // layer 2, before the program i
 constexpr int JournalDelayMs = 1000;
 // Kills this many milliseconds after a stroke's release, to hit the journal
 // while it writes.
-// It gathers steps for a fifth of a second before it writes them; after a
-// second a stroke must have been kept.
-const int KillDelaysMs[] = {0, 150, 198, 202, 206, 210, 220, 260, 1100};
-constexpr int KeptAfterMs = 1000;
+// It gathers steps for a fifth of a second before it writes them. The last,
+// -1, kills a second after the stroke is on the screen: it must be kept.
+const int KillDelaysMs[] = {0, 150, 198, 202, 206, 210, 220, 260, -1};
 
 // A thin stroke: 255 (the mouse's pressure) / 100 pixels wide, alpha 255.
 constexpr double ThinHalfWidth = 1.3;
@@ -1451,7 +1450,12 @@ void EndToEndTest::killDuringJournalWriteLosesAtMostThatStroke()
         QImage before;
         CHECK(park(&before));
         CHECK(drag(from, to, 3));
-        QTest::qWait(delay);
+        if (delay < 0) {
+            CHECK(park(nullptr));
+            QTest::qWait(JournalDelayMs);
+        } else {
+            QTest::qWait(delay);
+        }
         QVERIFY(m_program.processId() > 0);
         ::kill(pid_t(m_program.processId()), SIGKILL);
         QVERIFY(m_program.waitForFinished(SettleTimeoutMs));
@@ -1474,9 +1478,7 @@ void EndToEndTest::killDuringJournalWriteLosesAtMostThatStroke()
             CHECK(verifyStroke(before, restored, from, to, ThinHalfWidth, 64));
             ++kept;
         } else {
-            QVERIFY2(delay < KeptAfterMs,
-                     qPrintable(QStringLiteral("a stroke finished %1 ms before the kill was lost")
-                                        .arg(delay)));
+            QVERIFY2(delay >= 0, "a stroke finished a second before the kill was lost");
         }
     }
     qInfo("kills during a journal write: %d of %d; strokes kept: %d", cutShort, n, kept);
