@@ -5,6 +5,7 @@
 // before exec) to that moment. Then it quits. With --floor it starts a bare
 // main window with an empty central widget instead, the toolkit's own floor.
 
+#include "app/messagefilter.h"
 #include "app/tabletapplication.h"
 #include "canvas/tabletcanvas.h"
 #include "ui/mainwindow.h"
@@ -20,8 +21,6 @@
 #include <ctime>
 
 namespace {
-
-void discardMessage(QtMsgType, const QMessageLogContext &, const QString &) { }
 
 // Reports once, from the event loop after the first paint, so the report
 // comes after the frame has been flushed.
@@ -64,7 +63,7 @@ int main(int argc, char **argv)
     const bool floor = argc > 1 && std::strcmp(argv[argc - 1], "--floor") == 0;
     if (floor)
         --argc;
-    qInstallMessageHandler(discardMessage);
+    MessageFilter::install();
     TabletApplication app(argc, argv);
     if (floor) {
         QMainWindow window;

@@ -11,6 +11,7 @@
 #include "canvas/memorybudget.h"
 #include "canvas/tabletcanvas.h"
 #include "canvasinvariants.h"
+#include "silentmessages.h"
 #include "ui/mainwindow.h"
 
 #include <QAction>
@@ -69,8 +70,6 @@ int actionCount = 0;
     std::fprintf(stderr, "fuzz_inputsequence: after action %d: %s\n", actionCount, qPrintable(what));
     std::abort();
 }
-
-void discardMessage(QtMsgType, const QMessageLogContext &, const QString &) { }
 
 // With NIBORA_FUZZ_TRACE set, each action is told on stderr, to follow what
 // an input does when it is replayed.
@@ -428,7 +427,7 @@ void runAction(InputBytes &in)
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    qInstallMessageHandler(discardMessage);
+    discardAllMessages();
     static int qtArgc = 1;
     static char *qtArgv[] = {(*argv)[0], nullptr};
     (void)argc;

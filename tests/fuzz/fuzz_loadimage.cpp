@@ -7,6 +7,7 @@
 #include "canvas/tabletcanvas.h"
 #include "canvasinvariants.h"
 #include "filebytes.h"
+#include "silentmessages.h"
 
 #include <QApplication>
 #include <QFile>
@@ -31,14 +32,12 @@ TabletCanvas *canvas = nullptr;
     std::abort();
 }
 
-void discardMessage(QtMsgType, const QMessageLogContext &, const QString &) { }
-
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    qInstallMessageHandler(discardMessage); // the decoders' warnings
+    discardAllMessages(); // the decoders' warnings
     static int qtArgc = 1;
     static char *qtArgv[] = {(*argv)[0], nullptr};
     (void)argc;

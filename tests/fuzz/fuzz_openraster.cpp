@@ -12,6 +12,9 @@
 #include "io/openrasterwriter.h"
 #include "io/ziparchivewriter.h"
 
+#include "filebytes.h"
+#include "silentmessages.h"
+
 #include <QBuffer>
 #include <QImageWriter>
 
@@ -28,19 +31,8 @@ namespace {
     std::abort();
 }
 
-void discardMessage(QtMsgType, const QMessageLogContext &, const QString &) { }
-
 // Round trips of large pictures cost seconds of PNG encoding and find nothing more.
 constexpr qint64 RoundTripPixels = 256 * 256;
-
-QByteArray png(const QImage &image)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter(&buffer, "png").write(image);
-    return bytes;
-}
 
 QList<QPair<QString, QByteArray>> layerFiles;
 
@@ -63,7 +55,7 @@ QByteArray archiveAround(const QByteArray &stackXml)
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    qInstallMessageHandler(discardMessage); // the PNG decoder's warnings
+    discardAllMessages(); // the PNG decoder's warnings
     static int qtArgc = 1;
     static char *qtArgv[] = {(*argv)[0], nullptr};
     (void)argc;
@@ -77,9 +69,9 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
             translucent.setPixel(x, y, qRgba(200, 40 * (x % 2), 90, 60 + 30 * y));
     QImage deep(5, 4, QImage::Format_RGBA64);
     deep.fill(QColor::fromRgba64(9000, 50000, 32768, 40000));
-    layerFiles = {{QStringLiteral("data/a.png"), png(white)},
-                  {QStringLiteral("data/b.png"), png(translucent)},
-                  {QStringLiteral("data/c.png"), png(deep)}};
+    layerFiles = {{QStringLiteral("data/a.png"), encodeImage(white, "png")},
+                  {QStringLiteral("data/b.png"), encodeImage(translucent, "png")},
+                  {QStringLiteral("data/c.png"), encodeImage(deep, "png")}};
     return 0;
 }
 

@@ -3,6 +3,8 @@
 // way the desktop reads it, and the Debian package built from the same build
 // with CPack and listed with dpkg-deb.
 
+#include "filebytes.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -50,12 +52,6 @@ Run run(const QString &program, const QStringList &arguments,
     result.out = process.readAllStandardOutput();
     result.err = process.readAllStandardError();
     return result;
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // The keys of a desktop entry's main group.

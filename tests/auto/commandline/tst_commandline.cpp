@@ -6,6 +6,7 @@
 #include "io/openrasterreader.h"
 #include "io/openrasterwriter.h"
 
+#include "filebytes.h"
 #include "imagediff.h"
 #include "noiselayer.h"
 
@@ -44,19 +45,6 @@ Result runNibora(const QStringList &arguments, const QString &workingDirectory)
     result.out = process.readAllStandardOutput();
     result.err = process.readAllStandardError();
     return result;
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(bytes), bytes.size());
 }
 
 } // namespace
@@ -100,7 +88,7 @@ void CommandLineTest::initTestCase()
     QVERIFY(writer.write(picture, path("picture.ora")));
     QImage image = noiseLayer(QSize(23, 17), 3).convertToFormat(QImage::Format_ARGB32);
     QVERIFY(image.save(path("image.png")));
-    writeFile(path("notes.ora"), "notes, not a picture\n");
+    QVERIFY(writeFile(path("notes.ora"), "notes, not a picture\n"));
 }
 
 void CommandLineTest::helpAndVersion()
@@ -208,7 +196,7 @@ void CommandLineTest::exportFailureLeavesOutputAlone()
     const QString output = path(arguments.at(1));
     const bool folderThere = QFileInfo(output).dir().exists();
     if (folderThere)
-        writeFile(output, "earlier work");
+        QVERIFY(writeFile(output, "earlier work"));
 
     const Result result = runNibora(arguments, dir.path());
     QCOMPARE(result.exitCode, 1);
@@ -220,7 +208,7 @@ void CommandLineTest::exportFailureLeavesOutputAlone()
                      && message.contains(reason, Qt::CaseInsensitive),
              qPrintable(message));
     if (folderThere) {
-        QCOMPARE(readAll(output), QByteArray("earlier work"));
+        QCOMPARE(readFile(output), QByteArray("earlier work"));
         QCOMPARE(QDir(dir.path()).entryList({arguments.at(1) + "*"}, QDir::Files),
                  QStringList(arguments.at(1)));
     }

@@ -1,5 +1,6 @@
 #include "canvas/tabletcanvas.h"
 #include "pointerinput.h"
+#include "strokecanvas.h"
 #include "ui/mainwindow.h"
 
 #include <QPainter>
@@ -28,25 +29,9 @@ private slots:
     void panelFitsTheWindow();
 };
 
-namespace {
-
-std::unique_ptr<TabletCanvas> makeCanvas()
-{
-    auto canvas = std::make_unique<TabletCanvas>();
-    canvas->resize(200, 150);
-    canvas->penColor = Qt::black;
-    canvas->alphaSource = 2;
-    canvas->widthSource = 2; // 1 layer pixel wide
-    canvas->currentLayerIndex = 1;
-    canvas->currentLayer = &canvas->layers[1];
-    return canvas;
-}
-
-} // namespace
-
 void TestHiDpi::initTestCase()
 {
-    auto canvas = makeCanvas();
+    auto canvas = makeStrokeCanvas();
     QCOMPARE(canvas->devicePixelRatioF(), 2.0);
 }
 
@@ -54,7 +39,7 @@ void TestHiDpi::initTestCase()
 // from a layer has them too.
 void TestHiDpi::layersHoldDevicePixels()
 {
-    auto canvas = makeCanvas();
+    auto canvas = makeStrokeCanvas();
     canvas->resize(700, 501);
     canvas->show();
     QVERIFY(QTest::qWaitForWindowExposed(canvas.get()));
@@ -91,7 +76,7 @@ void TestHiDpi::strokeMapsToDevicePixels()
     QFETCH(QPointF, to);
     QFETCH(QPoint, layerFrom);
     QFETCH(QPoint, layerTo);
-    auto canvas = makeCanvas();
+    auto canvas = makeStrokeCanvas();
     canvas->zoomFactor = zoom;
     canvas->panOffset = pan;
     QImage expected = *canvas->currentLayer;
@@ -112,7 +97,7 @@ void TestHiDpi::strokeMapsToDevicePixels()
 // stroke is as sharp on screen as in the layer (not drawn in 2 x 2 blocks).
 void TestHiDpi::viewShowsLayerPixelsOneToOne()
 {
-    auto canvas = makeCanvas();
+    auto canvas = makeStrokeCanvas();
     mouseStroke(canvas.get(), {QPoint(20, 30), QPoint(150, 110), QPoint(180, 20)});
     canvas->ringPos = QPoint(-100, -100);
     QImage composite = canvas->layers[0];
@@ -133,7 +118,7 @@ void TestHiDpi::viewShowsLayerPixelsOneToOne()
 
 void TestHiDpi::ringIsOneDevicePixelThin()
 {
-    auto canvas = makeCanvas();
+    auto canvas = makeStrokeCanvas();
     sendMouse(canvas.get(), QEvent::MouseMove, QPoint(50, 50));
     const QImage view = canvas->grab().toImage();
     // Across the ring's middle row: two outlines, each one device pixel.
