@@ -13,8 +13,10 @@ constexpr QDataStream::Version StreamVersion = QDataStream::Qt_6_4;
 // Pixels are compressed for speed, not size: the journal is written while
 // the user paints, and blank or flat areas shrink well at any level.
 constexpr int CompressionLevel = 1;
-// The most bytes one record may inflate to: five of the largest layers.
-constexpr qint64 MaxInflatedBytes = JournalRecord::MaxLayerPixels * 4 * 5 + (1 << 20);
+// Deflate shrinks data at most 1032 to 1 (a run of 258 bytes in two bits);
+// the few bytes more cover zlib's header and a short record.
+constexpr qint64 MaxDeflateRatio = 1032;
+constexpr qint64 DeflateSlackBytes = 64;
 
 bool validSize(const QSize &size)
 {
@@ -97,9 +99,13 @@ QByteArray JournalRecord::encode() const
 
 bool JournalRecord::decode(const QByteArray &bytes, JournalRecord *record)
 {
-    // qCompress puts the inflated size first; a record never claims more
-    // than the largest picture, whatever the bytes say.
-    if (bytes.size() < 4 || qFromBigEndian<quint32>(bytes.constData()) > MaxInflatedBytes)
+    // qCompress puts the inflated size first, in 32 bits. A size that these
+    // compressed bytes cannot inflate to is damage, refused before any of it
+    // is allocated.
+    if (bytes.size() < 4)
+        return false;
+    const qint64 claimed = qFromBigEndian<quint32>(bytes.constData());
+    if (claimed > (bytes.size() - 4) * MaxDeflateRatio + DeflateSlackBytes)
         return false;
     const QByteArray plain = qUncompress(bytes);
     if (plain.isEmpty())

@@ -29,6 +29,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QUndoStack>
+#include <QtEndian>
 #include <QtTest>
 
 #include <csignal>
@@ -137,6 +138,7 @@ private slots:
     void cutShortJournalRestoresLastCompleteRecord();
     void damagedJournalRestoresWhatCanBeTrusted_data();
     void damagedJournalRestoresWhatCanBeTrusted();
+    void recordClaimingMoreThanItsBytesInflateToIsRefused();
     void foldingKeepsJournalShort();
     void twoProgramsNeverShareASlot();
     void unwritableFolderIsToldOnce();
@@ -273,6 +275,34 @@ void RecoveryJournalTest::damagedJournalRestoresWhatCanBeTrusted()
     const QString difference
             = pictureDifference(reader.picture(), pictureAfter(records, lastRecord));
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
+}
+
+// A record's stated size is checked against what its compressed bytes can
+// give, so that damage there allocates nothing; a blank patch, the record
+// that compresses best, still reads back.
+void RecoveryJournalTest::recordClaimingMoreThanItsBytesInflateToIsRefused()
+{
+    const QSize size(4096, 4096);
+    JournalRecord blank;
+    blank.kind = JournalRecord::Step;
+    blank.layerOpacity = QList<qint32>(5, 255);
+    blank.layerSizes = QList<QSize>(5, size);
+    QImage pixels(size, JournalPicture::Format);
+    pixels.fill(Qt::transparent);
+    blank.patches.append({2, QPoint(0, 0), pixels});
+    QByteArray bytes = blank.encode();
+    QVERIFY(bytes.size() < size.width() * size.height() * 4 / 100);
+    JournalRecord read;
+    QVERIFY(JournalRecord::decode(bytes, &read));
+    QCOMPARE(read.patches.size(), 1);
+    QCOMPARE(read.patches[0].pixels, pixels);
+
+    const QByteArray small = sampleRecords().at(1).encode();
+    QVERIFY(JournalRecord::decode(small, &read));
+    for (QByteArray damaged : {small, bytes}) {
+        qToBigEndian<quint32>(0xfffffff0u, damaged.data());
+        QVERIFY(!JournalRecord::decode(damaged, &read));
+    }
 }
 
 void RecoveryJournalTest::foldingKeepsJournalShort()
