@@ -6,6 +6,10 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -34,8 +38,7 @@ bool FileSaveTarget::open(QSaveFile &file)
         error = tr("No file name given.");
         return false;
     }
-    // Replacing a named pipe or a device would do harm; a link is followed,
-    // as QSaveFile follows it and writes its target.
+    // Replacing a named pipe or a device would do harm; a link is followed.
     struct stat existing = {};
     const bool exists = stat(QFile::encodeName(fileName).constData(), &existing) == 0;
     if (exists && S_ISDIR(existing.st_mode)) {
@@ -47,11 +50,19 @@ bool FileSaveTarget::open(QSaveFile &file)
         return false;
     }
 
-    // What an earlier save, killed at its end, left beside its target.
-    const QFileInfo written(exists ? QFileInfo(fileName).canonicalFilePath() : fileName);
+    // What is replaced: the file itself, or a link's target, which saving
+    // through the link writes. The bytes go to a staging file of Nibora's own
+    // beside it, renamed over it once complete, so that what a save killed
+    // before its end leaves behind has a name no other file has, and the
+    // next save into the folder can remove it without touching anything else.
+    const QFileInfo written(exists ? QFileInfo(fileName).canonicalFilePath()
+                                   : QFileInfo(fileName).absoluteFilePath());
     StaleTemporaryFiles::remove(written.absolutePath());
+    finalPath = written.absoluteFilePath();
+    stagingPath = QDir(written.absolutePath())
+                          .filePath(StaleTemporaryFiles::stagingName(written.fileName()));
 
-    file.setFileName(fileName);
+    file.setFileName(stagingPath);
     if (!file.open(QIODevice::WriteOnly)) {
         error = reasonFor(file);
         return false;
@@ -79,6 +90,14 @@ bool FileSaveTarget::commit(QSaveFile &file)
     }
     if (!file.commit()) {
         error = reasonFor(file);
+        return false;
+    }
+    if (::rename(QFile::encodeName(stagingPath).constData(),
+                 QFile::encodeName(finalPath).constData())
+        != 0) {
+        const int cause = errno;
+        QFile::remove(stagingPath);
+        error = tr("Could not write the file: %1.").arg(QString::fromLocal8Bit(strerror(cause)));
         return false;
     }
     return true;

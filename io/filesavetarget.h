@@ -6,7 +6,7 @@
 
 class QSaveFile;
 
-// Writes a file completely or not at all: the bytes go to a temporary file
+// Writes a file completely or not at all: the bytes go to a staging file
 // beside the target, which replaces the target only once everything is
 // written, with the target's permissions. Only a regular file (or a link to
 // one, whose target is written) is replaced. Failures come with a reason a
@@ -34,6 +34,8 @@ private:
     QString reasonFor(const QSaveFile &file) const;
 
     QString fileName;
+    QString finalPath;   // the file replaced: the name given, or a link's target
+    QString stagingPath; // where the bytes go until they are complete
     QString error;
 };
 

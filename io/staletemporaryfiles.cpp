@@ -1,10 +1,9 @@
 #include "io/staletemporaryfiles.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
-#include <QImageReader>
-#include <QImageWriter>
 #include <QList>
 #include <QRegularExpression>
 
@@ -19,17 +18,6 @@ struct Candidate
     dev_t device;
     ino_t inode;
 };
-
-// The canonical name of a format as the reader detects it.
-QByteArray formatFamily(QByteArray format)
-{
-    format = format.toLower();
-    if (format == "jpg")
-        return "jpeg";
-    if (format == "tif")
-        return "tiff";
-    return format;
-}
 
 // True when some process has the file open: one of the descriptors under
 // /proc leads to it. Processes this user may not look into are not seen; a
@@ -56,27 +44,27 @@ bool heldOpen(const Candidate &candidate)
 
 } // namespace
 
+QString StaleTemporaryFiles::stagingName(const QString &targetName)
+{
+    // Short whatever the target's length, and the same for the same target.
+    const QByteArray digest
+            = QCryptographicHash::hash(targetName.toUtf8(), QCryptographicHash::Sha1).toHex();
+    return QStringLiteral(".nibora-save-") + QString::fromLatin1(digest.left(16));
+}
+
 void StaleTemporaryFiles::remove(const QString &folder)
 {
     static const QRegularExpression pattern(
-            QStringLiteral("^.+\\.([A-Za-z0-9]+)\\.[A-Za-z0-9]{6}$"));
-    const QList<QByteArray> written = QImageWriter::supportedImageFormats();
+            QStringLiteral("^\\.nibora-save-[0-9a-f]{16}(\\.[A-Za-z0-9]{6})?$"));
     QList<Candidate> candidates;
     const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
     for (const QString &name : names) {
-        const QRegularExpressionMatch match = pattern.match(name);
-        if (!match.hasMatch())
-            continue;
-        const QByteArray suffix = match.captured(1).toLower().toLatin1();
-        if (!written.contains(suffix))
+        if (!pattern.match(name).hasMatch())
             continue;
         const QString path = QDir(folder).filePath(name);
         struct stat status = {};
         if (lstat(QFile::encodeName(path).constData(), &status) != 0 || !S_ISREG(status.st_mode)
             || status.st_uid != geteuid() || status.st_nlink != 1)
-            continue;
-        if (status.st_size > 0
-            && formatFamily(QImageReader::imageFormat(path)) != formatFamily(suffix))
             continue;
         candidates.append({path, status.st_dev, status.st_ino});
     }

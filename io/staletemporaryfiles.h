@@ -3,17 +3,19 @@
 
 #include <QString>
 
-// The temporary files a save killed at its very end leaves in a folder:
-// QSaveFile writes "name.png.XXXXXX" (six letters or digits) and renames it
-// to "name.png" once complete. Such a file outlives its program only when the
-// program dies between the two steps.
+// The staging files of saves that were killed before their end. A save
+// writes a hidden file of a name only Nibora makes, ".nibora-save-" and 16 hex
+// digits (QSaveFile may add its own ".XXXXXX" while committing), and renames
+// it over the target once complete; such a file outlives its program only
+// when the program dies before the rename. Files of any other name are never
+// touched, however much they look like a temporary file.
 class StaleTemporaryFiles
 {
 public:
-    // Removes from the folder each file of that pattern, for a suffix Nibora
-    // writes, that is a regular file of this user's with one name, that is
-    // empty or holds a picture of its suffix's format, and that no process
-    // has open. Anything else is left alone.
+    // The staging file's name for a target file name (no folder).
+    static QString stagingName(const QString &targetName);
+    // Removes from the folder each staging file that is a regular file of
+    // this user's with one name and that no process has open.
     static void remove(const QString &folder);
 };
 

@@ -9,6 +9,7 @@
 #include "history/canvashistory.h"
 #include "io/backgroundload.h"
 #include "io/layerimagefile.h"
+#include "io/staletemporaryfiles.h"
 #include "pointerinput.h"
 #include "tabletdevice.h"
 #include "ui/mainwindow.h"
@@ -200,6 +201,7 @@ private slots:
     void saveKeepsPermissions_data();
     void saveKeepsPermissions();
     void saveRemovesStaleTemporaryFiles();
+    void saveLeavesOnlyTheTarget();
 
 private:
     QString path(const QString &name) const { return dir.filePath(name); }
@@ -884,37 +886,68 @@ void TestLayerFiles::saveKeepsPermissions()
     QCOMPARE(QImage(fileName).size(), canvas->currentLayer->size());
 }
 
-// What a save killed between writing its temporary file and renaming it
-// leaves: "name.png.XXXXXX". The next save into the folder removes it, and
-// nothing else.
+// What a save killed before renaming its staging file over the target leaves:
+// ".nibora-save-" and 16 hex digits, with QSaveFile's ".XXXXXX" where the
+// kill came while it committed. The next save into the folder removes those
+// of this user's that nobody holds open, and nothing else: a user's own
+// "holiday.png.backup" has the shape of QSaveFile's temporary files but is
+// never Nibora's.
 void TestLayerFiles::saveRemovesStaleTemporaryFiles()
 {
     QTemporaryDir target;
     QVERIFY(target.isValid());
     const QByteArray png = encodeImage(samplePicture(20, 20), "png");
-    const QByteArray jpeg = encodeImage(samplePicture(20, 20), "jpg");
-    const auto make = [&](const char *name, const QByteArray &content) {
+    const auto make = [&](const QString &name, const QByteArray &content) {
         QVERIFY(writeFile(target.filePath(name), content));
     };
+    const QString staged = StaleTemporaryFiles::stagingName(QStringLiteral("drawing.png"));
+    QVERIFY(staged.startsWith(".nibora-save-"));
+    make(staged, png); // killed before the rename
+    make(StaleTemporaryFiles::stagingName("a.ora") + ".q0W9e8", QByteArray()); // mid-commit
+    make("holiday.png.backup", png);                                           // the user's own
     make("drawing.png.a1B2c3", png);
-    make("photo.jpg.Zz9Yy8", jpeg);
-    make("started.png.q0W9e8", QByteArray());  // killed before writing
-    make("notes.txt.a1B2c3", "notes");         // no picture format
-    make("other.png.QQ11ww", "not a picture"); // not what a save writes
-    make("drawing.png.a1B2", png);             // not six characters
+    make(".nibora-save-0123456789abcdeX", png); // not hex digits
     make("drawing.png", png);
-    make("held.png.Hh7Hh7", png);
-    QFile held(target.filePath("held.png.Hh7Hh7")); // a save in progress elsewhere
+    const QString heldName = StaleTemporaryFiles::stagingName("held.png");
+    make(heldName, png);
+    QFile held(target.filePath(heldName)); // a save in progress elsewhere
     QVERIFY(held.open(QIODevice::ReadOnly));
-    QVERIFY(QFile::link(target.filePath("drawing.png"), target.filePath("link.png.Ll5Ll5")));
+    const QString linkName = StaleTemporaryFiles::stagingName("link.png");
+    QVERIFY(QFile::link(target.filePath("drawing.png"), target.filePath(linkName)));
 
     QVERIFY(canvas->saveImage(target.filePath("new.png")));
 
     QStringList left = QDir(target.path()).entryList(QDir::Files | QDir::System | QDir::Hidden);
     left.sort();
-    QCOMPARE(left,
-             QStringList({"drawing.png", "drawing.png.a1B2", "held.png.Hh7Hh7", "link.png.Ll5Ll5",
-                          "new.png", "notes.txt.a1B2c3", "other.png.QQ11ww"}));
+    QStringList expected = {".nibora-save-0123456789abcdeX",
+                            "drawing.png",
+                            "drawing.png.a1B2c3",
+                            "holiday.png.backup",
+                            "new.png",
+                            heldName,
+                            linkName};
+    expected.sort();
+    QCOMPARE(left, expected);
+}
+
+// A save writes its staging file beside the target and nothing else stays
+// behind; through a link, the link's target is replaced and the link kept.
+void TestLayerFiles::saveLeavesOnlyTheTarget()
+{
+    QTemporaryDir target;
+    QVERIFY(target.isValid());
+    QVERIFY(canvas->saveImage(target.filePath("one.png")));
+    QCOMPARE(QDir(target.path()).entryList(QDir::Files | QDir::System | QDir::Hidden),
+             QStringList({"one.png"}));
+
+    QVERIFY(QFile::link(target.filePath("one.png"), target.filePath("link.png")));
+    canvas->currentLayer->fill(Qt::red);
+    QVERIFY(canvas->saveImage(target.filePath("link.png")));
+    QVERIFY(QFileInfo(target.filePath("link.png")).isSymLink());
+    QCOMPARE(QImage(target.filePath("one.png")).pixel(0, 0), qRgb(255, 0, 0));
+    QStringList left = QDir(target.path()).entryList(QDir::Files | QDir::System | QDir::Hidden);
+    left.sort();
+    QCOMPARE(left, QStringList({"link.png", "one.png"}));
 }
 
 // A BMP of 16 pixels across and any height in 1.1 KB: its run-length data
