@@ -1,12 +1,14 @@
 // The worst pen move of a stroke while the recovery journal writes the steps
 // before it, against the same strokes with no journal. Each iteration is one
-// stroke (press, 200 moves, release); its time is its slowest move. After
-// the release the step goes to the journal, whose thread then compresses,
-// appends and syncs it (and now and then folds the journal into a snapshot)
-// while the next stroke is drawn.
+// stroke (press, 200 moves, release); its time is its slowest move. At the
+// release the canvas's history records the step and, with the journal, the
+// feed hands its tiles to the journal, whose thread then compresses, appends
+// and syncs them (and now and then folds the journal into a snapshot) while
+// the next strokes are drawn. Each stroke goes to the next layer.
 
 #include "benchmain.h"
 #include "canvas/tabletcanvas.h"
+#include "journal/journalfeed.h"
 #include "journal/recoveryjournal.h"
 #include "pointerinput.h"
 
@@ -54,8 +56,11 @@ void BM_WorstMove(benchmark::State &state)
     canvas.widthDivisor = 85;
 
     std::unique_ptr<RecoveryJournal> journal;
+    std::unique_ptr<JournalFeed> feed;
     if (journalling) {
         journal = std::make_unique<RecoveryJournal>(&canvas);
+        feed = std::make_unique<JournalFeed>(canvas.undoStack(), journal.get(),
+                                             JournalFeed::changeOfHistoryStep);
         journal->start();
         if (!journal->isWriting()) {
             state.SkipWithError("the journal could not start");
@@ -67,7 +72,6 @@ void BM_WorstMove(benchmark::State &state)
     double worst = 0;
     std::vector<double> moves;
     for (auto _ : state) {
-        QRegion touched;
         double slowest = 0;
         sendMouse(&canvas, QEvent::MouseButtonPress, strokePoint(stroke, 0, size));
         for (int move = 1; move <= MovesPerStroke; ++move) {
@@ -77,16 +81,10 @@ void BM_WorstMove(benchmark::State &state)
             const double took = std::chrono::duration<double>(Clock::now() - start).count();
             slowest = std::max(slowest, took);
             moves.push_back(took);
-            touched += QRect(point - QPoint(10, 10), QSize(21, 21));
             if (move % 4 == 0)
                 QCoreApplication::processEvents(); // the repaint, between frames
         }
         sendMouse(&canvas, QEvent::MouseButtonRelease, strokePoint(stroke, MovesPerStroke, size));
-        if (journal) {
-            QList<QRegion> changed(TabletCanvas::LayerCount);
-            changed[canvas.currentLayerIndex] = touched;
-            journal->recordStep(changed);
-        }
         QCoreApplication::processEvents();
         state.SetIterationTime(slowest);
         worst = std::max(worst, slowest);
