@@ -12,6 +12,7 @@
 #include "canvas/tabletcanvas.h"
 #include "history/canvashistory.h"
 #include "pointerinput.h"
+#include "zigzag.h"
 
 #include <QPen>
 #include <QUndoStack>
@@ -30,20 +31,6 @@ double secondsSince(Clock::time_point start)
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-int bounce(int t, int span)
-{
-    const int phase = t % (2 * span);
-    return phase < span ? phase : 2 * span - phase;
-}
-
-// bench_move's zig-zag: 3 px right and 4 px up or down per move.
-QPoint zigzag(int step, const QSize &size)
-{
-    const int zig = 4 * std::abs(step % 64 - 32);
-    return QPoint(20 + bounce(3 * step, size.width() - 40),
-                  20 + bounce(step / 2 + zig, size.height() - 40));
-}
-
 constexpr int MovesPerFrame = 4; // as in bench_move
 constexpr int MovesPerStroke = 2000;
 
@@ -59,11 +46,11 @@ void BM_RecordMove(benchmark::State &state)
     CanvasHistory history(layers, opacity, nullptr);
     history.beginStroke(0, QStringLiteral("Stroke"));
     int step = 0;
-    QPoint from = zigzag(step, size);
+    QPoint from = zigZagStep(step, size);
     for (auto _ : state) {
         const Clock::time_point start = Clock::now();
         for (int move = 0; move < MovesPerFrame; ++move) {
-            const QPoint to = zigzag(++step, size);
+            const QPoint to = zigZagStep(++step, size);
             history.captureBefore(StrokePainter::lineBounds(pen, from, to));
             from = to;
         }
@@ -103,10 +90,10 @@ struct ScribbledCanvas
         canvas.widthDivisor = 85;
         canvas.currentLayerIndex = 1;
         canvas.currentLayer = &canvas.layers[1];
-        sendMouse(&canvas, QEvent::MouseButtonPress, zigzag(0, size));
+        sendMouse(&canvas, QEvent::MouseButtonPress, zigZagStep(0, size));
         for (int step = 1; step <= 4000; ++step)
-            sendMouse(&canvas, QEvent::MouseMove, zigzag(step * 7, size));
-        sendMouse(&canvas, QEvent::MouseButtonRelease, zigzag(4000 * 7, size));
+            sendMouse(&canvas, QEvent::MouseMove, zigZagStep(step * 7, size));
+        sendMouse(&canvas, QEvent::MouseButtonRelease, zigZagStep(4000 * 7, size));
         QCoreApplication::processEvents();
         tileBytes = canvas.history()->byteCount() / 2;
     }

@@ -8,6 +8,7 @@
 #include "benchmain.h"
 #include "canvas/tabletcanvas.h"
 #include "pointerinput.h"
+#include "zigzag.h"
 
 #include <QPainter>
 #include <QThreadPool>
@@ -58,22 +59,6 @@ struct Params
     }
 };
 
-int bounce(int t, int span)
-{
-    const int phase = t % (2 * span);
-    return phase < span ? phase : 2 * span - phase;
-}
-
-// A long zig-zag at a slant over the whole view, 3 px right and 4 px up or
-// down per move, turning back at the edges, so segments keep reaching new
-// pixels and none jumps.
-QPoint viewPoint(int step, const QSize &size)
-{
-    const int zig = 4 * std::abs(step % 64 - 32);
-    return QPoint(20 + bounce(3 * step, size.width() - 40),
-                  20 + bounce(step / 2 + zig, size.height() - 40));
-}
-
 // Pencil colour at the pressure a mouse gives (255): alpha 255 / 2 = 127.
 const QColor PenColour(30, 60, 200);
 
@@ -101,15 +86,15 @@ void BM_Move(benchmark::State &state)
     QCoreApplication::processEvents();
     setPen(canvas, p);
     int step = 0;
-    sendMouse(&canvas, QEvent::MouseButtonPress, viewPoint(step, p.size));
+    sendMouse(&canvas, QEvent::MouseButtonPress, zigZagStep(step, p.size));
     for (auto _ : state) {
         const Clock::time_point start = Clock::now();
         for (int move = 0; move < MovesPerFrame; ++move)
-            sendMouse(&canvas, QEvent::MouseMove, viewPoint(++step, p.size));
+            sendMouse(&canvas, QEvent::MouseMove, zigZagStep(++step, p.size));
         setMoveTime(state, start);
         QCoreApplication::processEvents(); // the repaint
     }
-    sendMouse(&canvas, QEvent::MouseButtonRelease, viewPoint(step, p.size));
+    sendMouse(&canvas, QEvent::MouseButtonRelease, zigZagStep(step, p.size));
     if (std::abs(canvas.strokePen.widthF() - p.width) > 1e-6
         || canvas.strokePen.color().alpha() != 127)
         state.SkipWithError("the pen is not the one asked for");
@@ -126,11 +111,11 @@ void paintRawSegments(benchmark::State &state, const Params &p)
     QPen pen(colour);
     pen.setWidthF(p.width);
     int step = 0;
-    QPoint from = viewPoint(step, p.size) / p.zoom;
+    QPoint from = zigZagStep(step, p.size) / p.zoom;
     for (auto _ : state) {
         const Clock::time_point start = Clock::now();
         for (int move = 0; move < MovesPerFrame; ++move) {
-            const QPoint to = viewPoint(++step, p.size) / p.zoom;
+            const QPoint to = zigZagStep(++step, p.size) / p.zoom;
             QPainter painter(&layer);
             painter.setRenderHint(QPainter::Antialiasing);
             painter.setCompositionMode(QPainter::CompositionMode(p.tool));
