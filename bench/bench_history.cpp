@@ -8,10 +8,10 @@
 // memory cap keeps.
 
 #include "benchmain.h"
-#include "canvas/strokepainter.h"
 #include "canvas/tabletcanvas.h"
 #include "history/canvashistory.h"
 #include "pointerinput.h"
+#include "stroke/strokerenderer.h"
 #include "zigzag.h"
 
 #include <QPen>
@@ -51,7 +51,7 @@ void BM_RecordMove(benchmark::State &state)
         const Clock::time_point start = Clock::now();
         for (int move = 0; move < MovesPerFrame; ++move) {
             const QPoint to = zigZagStep(++step, size);
-            history.captureBefore(StrokePainter::lineBounds(pen, from, to));
+            history.captureBefore(StrokeRenderer::segmentBounds(from, to, pen.widthF()));
             from = to;
         }
         state.SetIterationTime(secondsSince(start) / MovesPerFrame);

@@ -3,13 +3,13 @@
 #include "canvas/layercompositor.h"
 #include "canvas/layergrowth.h"
 #include "canvas/memorybudget.h"
-#include "canvas/strokepainter.h"
 #include "canvas/viewnavigator.h"
 #include "history/canvashistory.h"
 #include "io/backgroundload.h"
 #include "io/layerimagefile.h"
 #include "pen/tabletquirks.h"
 #include "pen/tiltcurves.h"
+#include "stroke/penstroke.h"
 
 #include <QPaintEvent>
 #include <QPainter>
@@ -31,8 +31,12 @@ static_assert(int(TabletCanvas::PencilTool) == int(QPainter::CompositionMode_Sou
 
 TabletCanvas::TabletCanvas()
     : compositor(std::make_unique<LayerCompositor>()),
-      strokePainter(std::make_unique<StrokePainter>()),
-      canvasHistory(new CanvasHistory(layers, layerOpacity, this))
+      canvasHistory(new CanvasHistory(layers, layerOpacity, this)),
+      penStroke(std::make_unique<PenStroke>(
+              *this, *canvasHistory, [this](const QList<QSize> &sizes) { growLayers(sizes); },
+              [this](int index, const QRect &changed, qint64 keyBefore) {
+                  compositor->layerChanged(index, changed, keyBefore, layers.at(index));
+              }))
 {
     budget = new MemoryBudget(this);
     budget->addHolder([this] {
@@ -41,8 +45,6 @@ TabletCanvas::TabletCanvas()
     loader = new BackgroundLoad(this);
     budget->addHolder([this] { return canvasHistory->byteCount(); });
     canvasHistory->setMemoryBudget(budget);
-    strokePainter->aboutToChange
-            = [this](const QRect &rect) { canvasHistory->captureBefore(rect); };
     connect(canvasHistory, &CanvasHistory::layersRestored, this, &TabletCanvas::showRestored);
     initPixmap();
     // paintEvent paints the palette's background under the layers itself,
@@ -363,34 +365,12 @@ QRect TabletCanvas::layerToView(const QRect &layerRect) const
     return view().layerToView(layerRect);
 }
 
-void TabletCanvas::sendStatusTip(const QString &text)
-{
-    QStatusTipEvent tip(text);
-    QCoreApplication::sendEvent(this, &tip);
-}
-
 QRect TabletCanvas::paintPixmap(QPainter &painter, const PointerEvent *event)
 {
-    switch (deviceKind) {
-    case AirbrushDevice: { // three dabs at the recent points, whatever the tool
-        fillBrush.setColor(penColor);
-        fillBrush.setStyle(brushPattern(float(event->pressure)));
-        const QPoint centres[3] = {viewToLayer(recentPositions[0]), viewToLayer(recentPositions[1]),
-                                   viewToLayer(recentPositions[2])};
-        return strokePainter->paintDabs(painter, fillBrush, centres, 3);
-    }
-    case PuckDevice:
-        sendStatusTip(tr("This input device is not supported by the example."));
+    QPaintDevice *device = painter.device();
+    if (!device || device->devType() != QInternal::Image)
         return QRect();
-    case StylusDevice:
-    case EraserDevice: // which strokeTool() makes erase
-        break;
-    default: // none and unknown kinds
-        sendStatusTip(tr("Unknown tablet device - treating as stylus"));
-        break;
-    }
-    return strokePainter->paintLine(painter, strokePen, strokeTool(),
-                                    viewToLayer(recentPositions[1]), viewToLayer(event->posF));
+    return penStroke->paint(*static_cast<QImage *>(device), *event);
 }
 
 // The square repainted around the newest point after a press or a release.
@@ -405,42 +385,6 @@ static QRect ringArea(const QPoint &place)
 {
     const int reach = RingRadius + 1;
     return QRect(place - QPoint(reach, reach), QSize(2 * reach, 2 * reach));
-}
-
-// The layer rectangle paintPixmap is about to paint for this move.
-QRect TabletCanvas::strokeBounds(const PointerEvent &event) const
-{
-    switch (deviceKind) {
-    case AirbrushDevice: {
-        const QPoint centres[3] = {viewToLayer(recentPositions[0]), viewToLayer(recentPositions[1]),
-                                   viewToLayer(recentPositions[2])};
-        return StrokePainter::dabBounds(centres, 3);
-    }
-    case PuckDevice:
-        return QRect();
-    default:
-        return StrokePainter::lineBounds(strokePen, viewToLayer(recentPositions[1]),
-                                         viewToLayer(event.posF));
-    }
-}
-
-// A stroke reaching beyond the current layer where the view shows (a loaded
-// picture smaller than the window, or the view panned past the layer's end)
-// grows the layer to cover all the view shows, so that it lands; a layer
-// nobody paints beyond keeps its size.
-void TabletCanvas::coverStroke(const QRect &bounds)
-{
-    const CanvasView shown = view();
-    const QRect device = shown.toDevice(rect());
-    const QRect visible(shown.deviceToLayer(device.topLeft()),
-                        shown.deviceToLayer(device.bottomRight()));
-    const QRect needed = bounds & visible & QRect(0, 0, INT_MAX, INT_MAX);
-    if (needed.isEmpty() || currentLayer->rect().contains(needed))
-        return;
-    QList<QSize> sizes = LayerGrowth::sizesOf(layers);
-    sizes[currentLayerIndex]
-            = currentLayer->size().expandedTo(QSize(visible.right() + 1, visible.bottom() + 1));
-    growLayers(sizes);
 }
 
 int TabletCanvas::strokeTool() const
@@ -541,13 +485,15 @@ void TabletCanvas::handlePointer(const PointerEvent &event)
             for (QPointF &position : recentPositions)
                 position = event.posF;
             navigator->beginDrag(event.posF);
-            canvasHistory->beginStroke(currentLayerIndex, tr("Stroke"));
+            penStroke->press(event);
         }
         update(repaintSquare(recentPoints[0]));
         break;
     case QEvent::MouseButtonRelease:
+        if (penDown)
+            update(layerToView(penStroke->release(!navigator->panning())));
+        penDown = false;
         navigator->endDrag();
-        endStroke();
         update(repaintSquare(recentPoints[0]));
         break;
     case QEvent::MouseMove: {
@@ -568,7 +514,7 @@ void TabletCanvas::handlePointer(const PointerEvent &event)
             scheduleRepaint(oldRing, QRect(), ringArea(ringPos));
             break;
         }
-        const QRect segment = penDown ? layerToView(paintStrokeStep(event)) : QRect();
+        const QRect segment = penDown ? layerToView(penStroke->move(event)) : QRect();
         const QRect oldRing = ringArea(ringPos);
         ringPos = event.pos;
         scheduleRepaint(oldRing, segment, ringArea(ringPos));
@@ -577,27 +523,4 @@ void TabletCanvas::handlePointer(const PointerEvent &event)
     default:
         break;
     }
-}
-
-// One move of a stroke, painted into the current layer; the history copies
-// each tile before it first changes. A stroke whose layer is no longer the
-// current one (or was ended by another step) goes on as a new stroke.
-QRect TabletCanvas::paintStrokeStep(const PointerEvent &event)
-{
-    if (canvasHistory->strokeLayerIndex() != currentLayerIndex)
-        canvasHistory->beginStroke(currentLayerIndex, tr("Stroke"));
-    updateBrush(&event);
-    coverStroke(strokeBounds(event));
-    const qint64 keyBefore = currentLayer->cacheKey();
-    QPainter painter(currentLayer);
-    const QRect changed = paintPixmap(painter, &event);
-    painter.end();
-    compositor->layerChanged(currentLayerIndex, changed, keyBefore, *currentLayer);
-    return changed;
-}
-
-void TabletCanvas::endStroke()
-{
-    penDown = false;
-    canvasHistory->endStroke();
 }

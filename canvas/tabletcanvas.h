@@ -24,7 +24,7 @@ class LayerCompositor;
 class MemoryBudget;
 class QPainter;
 class QUndoStack;
-class StrokePainter;
+class PenStroke;
 class ViewNavigator;
 
 // The drawing surface: five stacked layers shown through a zoom factor and a
@@ -152,17 +152,12 @@ protected:
 private:
     // The one pen path that mouse and tablet input both feed.
     void handlePointer(const PointerEvent &event);
-    QRect paintStrokeStep(const PointerEvent &event);
-    void endStroke();
     void showRestored(int layerIndex, const QRect &layerRect);
     void scheduleRepaint(const QRect &a, const QRect &b, const QRect &c);
     QPoint viewToLayer(const QPointF &view) const;
     QRect layerToView(const QRect &layerRect) const;
-    void sendStatusTip(const QString &text);
     QSize layerSize() const;
     bool growLayers(const QList<QSize> &sizes);
-    QRect strokeBounds(const PointerEvent &event) const;
-    void coverStroke(const QRect &bounds);
 
     QString fileError;
     bool ringShown = false; // only while the pointer is over the canvas
@@ -174,8 +169,8 @@ private:
     BackgroundLoad *loader = nullptr; // a child
 
     std::unique_ptr<LayerCompositor> compositor;
-    std::unique_ptr<StrokePainter> strokePainter;
     CanvasHistory *canvasHistory; // a child
+    std::unique_ptr<PenStroke> penStroke;
 };
 
 #endif // TABLETCANVAS_H

@@ -18,7 +18,9 @@ CanvasHistory::CanvasHistory(QList<QImage> &layers, QList<qint32> &layerOpacity,
     : QObject(parent), layers(layers), layerOpacity(layerOpacity), stack(new QUndoStack(this))
 {
     bool ok = false;
-    const qint64 mebibytes = QSettings().value(QLatin1String(MemoryCapKey)).toLongLong(&ok);
+    // The settings file the pressure curve is kept in.
+    const QSettings settings(QStringLiteral("Nibora"), QStringLiteral("nibora"));
+    const qint64 mebibytes = settings.value(QLatin1String(MemoryCapKey)).toLongLong(&ok);
     if (ok && mebibytes > 0)
         cap = mebibytes * 1024 * 1024;
 }

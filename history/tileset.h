@@ -29,7 +29,10 @@ public:
     // The layer rectangle a tile index covers, before clipping to the layer.
     static QRect tileRect(const QPoint &index);
     // The index of the tile holding a layer point (x and y not negative).
-    static QPoint indexOf(const QPoint &point) { return point / TileSize; }
+    static QPoint indexOf(const QPoint &point)
+    {
+        return QPoint(point.x() / TileSize, point.y() / TileSize); // QPoint / int rounds
+    }
     // The held copy of a tile, or nullptr.
     const QImage *tile(const QPoint &index) const;
     QList<QPoint> indexes() const { return tiles.keys(); }

@@ -227,6 +227,7 @@ private slots:
     void eraserClearsStroke();
     void otherButtonsDrawNothing();
     void undoAndRedoStroke();
+    void translucentCircleAndTapAreOneCoat();
     void menusOpenAndCloseWithKeyboard();
     void openRasterSavedAndOpenedAgain();
     void killedProgramRestoresPicture();
@@ -1299,6 +1300,77 @@ void EndToEndTest::undoAndRedoStroke()
                         QStringLiteral("after Ctrl+Shift+Z"));
             },
             nullptr));
+}
+
+// A translucent circle (o2: alpha 50 + 255 / 8 = 81; w5: 17 pixels wide),
+// drawn a little more than once round so that it overlaps itself, is one
+// even ring of one coat's gray: no darker squares where its segments join or
+// where it overlaps. A click without a move leaves a round dot of that gray.
+void EndToEndTest::translucentCircleAndTapAreOneCoat()
+{
+    CHECK(clickAndPark("L4", 0, nullptr));
+    CHECK(clickAndPark("w5", 0, nullptr));
+    QImage before;
+    CHECK(clickAndPark("o2", 0, &before));
+    const QPoint centre(1130, 840), dot(1000, 930);
+    constexpr int Radius = 60;
+    QStringList arguments;
+    for (int i = 0; i <= 72; ++i) { // 1.2 turns, a move every 6 degrees
+        const double angle = i * 2 * M_PI / 60;
+        const QPoint at
+                = centre + QPointF(Radius * std::cos(angle), Radius * std::sin(angle)).toPoint();
+        // A pause after each move, or the moves arrive together and are merged.
+        arguments << QStringLiteral("mousemove") << QStringLiteral("--window") << m_window
+                  << QString::number(at.x()) << QString::number(at.y()) << QStringLiteral("sleep")
+                  << QStringLiteral("0.02");
+        if (i == 0)
+            arguments << QStringLiteral("mousedown") << QStringLiteral("1");
+    }
+    arguments << QStringLiteral("mouseup") << QStringLiteral("1") << QStringLiteral("mousemove")
+              << QStringLiteral("--window") << m_window << QString::number(dot.x())
+              << QString::number(dot.y()) << QStringLiteral("click") << QStringLiteral("1");
+    const Run drawn = run(QStringLiteral("xdotool"), arguments);
+    QVERIFY2(drawn.ok, qPrintable(drawn.error));
+    QImage after;
+    CHECK(park(&after));
+
+    const int oneCoat = 255 - 81 * 255 / 255; // black at alpha 81 over white
+    int body = 0;
+    for (int y = centre.y() - Radius - 15; y <= centre.y() + Radius + 15; ++y) {
+        for (int x = centre.x() - Radius - 15; x <= centre.x() + Radius + 15; ++x) {
+            const double r = std::hypot(x + 0.5 - centre.x(), y + 0.5 - centre.y());
+            const int gray = qGray(after.pixel(x, y));
+            QVERIFY2(gray >= oneCoat - 3,
+                     qPrintable(QStringLiteral("%1 is %2, darker than one coat (%3)")
+                                        .arg(pointText(QPoint(x, y)))
+                                        .arg(gray)
+                                        .arg(oneCoat)));
+            if (std::abs(r - Radius) <= 4) { // the ring's body: even
+                ++body;
+                QVERIFY2(std::abs(gray - oneCoat) <= 4,
+                         qPrintable(QStringLiteral("the ring is %1 at %2, not %3")
+                                            .arg(gray)
+                                            .arg(pointText(QPoint(x, y)))
+                                            .arg(oneCoat)));
+            }
+        }
+    }
+    QVERIFY(body > 1000);
+    QVERIFY2(std::abs(qGray(after.pixel(dot)) - oneCoat) <= 4, "no dot where the click was");
+    for (const QPoint &off : {QPoint(12, 0), QPoint(0, 12), QPoint(-9, -9), QPoint(9, 9)})
+        QVERIFY2(isWhite(after.pixel(dot + off)), "the dot is not round and 17 pixels wide");
+    for (const QPoint &in : {QPoint(6, 0), QPoint(0, -6), QPoint(-4, 4)})
+        QVERIFY2(std::abs(qGray(after.pixel(dot + in)) - oneCoat) <= 4, "the dot is not full");
+
+    const QString shots = qEnvironmentVariable("NIBORA_E2E_SCREENSHOTS");
+    if (!shots.isEmpty())
+        QVERIFY(after.copy(QRect(dot.x() - 40, centre.y() - Radius - 30, 240, 2 * Radius + 90))
+                        .save(QDir(shots).filePath(QStringLiteral("nibora-one-coat.png"))));
+
+    // Back to the start values and the layer of the steps before.
+    CHECK(clickAndPark("L2", 0, nullptr));
+    CHECK(clickAndPark("w1", 0, nullptr));
+    CHECK(clickAndPark("o1", 0, nullptr));
 }
 
 void EndToEndTest::menusOpenAndCloseWithKeyboard()

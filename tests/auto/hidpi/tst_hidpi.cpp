@@ -1,4 +1,5 @@
 #include "canvas/tabletcanvas.h"
+#include "coatreference.h"
 #include "pointerinput.h"
 #include "strokecanvas.h"
 #include "ui/mainwindow.h"
@@ -54,17 +55,17 @@ void TestHiDpi::strokeMapsToDevicePixels_data()
     QTest::addColumn<QPoint>("pan");
     QTest::addColumn<QPointF>("from"); // view points, finer than a view pixel
     QTest::addColumn<QPointF>("to");
-    QTest::addColumn<QPoint>("layerFrom");
-    QTest::addColumn<QPoint>("layerTo");
+    QTest::addColumn<QPointF>("layerFrom");
+    QTest::addColumn<QPointF>("layerTo");
 
-    QTest::newRow("zoom 1") << 1 << QPoint() << QPointF(10, 20) << QPointF(60, 45) << QPoint(20, 40)
-                            << QPoint(120, 90);
+    QTest::newRow("zoom 1") << 1 << QPoint() << QPointF(10, 20) << QPointF(60, 45)
+                            << QPointF(20, 40) << QPointF(120, 90);
     QTest::newRow("zoom 1, half pixels") << 1 << QPoint() << QPointF(10.5, 20) << QPointF(60, 45.5)
-                                         << QPoint(21, 40) << QPoint(120, 91);
-    QTest::newRow("zoom 2") << 2 << QPoint() << QPointF(10, 10) << QPointF(21, 10) << QPoint(10, 10)
-                            << QPoint(21, 10);
+                                         << QPointF(21, 40) << QPointF(120, 91);
+    QTest::newRow("zoom 2") << 2 << QPoint() << QPointF(10, 10) << QPointF(21, 10)
+                            << QPointF(10, 10) << QPointF(21, 10);
     QTest::newRow("zoom 4, panned") << 4 << QPoint(100, 40) << QPointF(3, 3) << QPointF(7.5, 7)
-                                    << QPoint(101, 41) << QPoint(103, 43);
+                                    << QPointF(101.5, 41.5) << QPointF(103.75, 43.5);
 }
 
 // The segment lands where the reference line through the mapped points does.
@@ -74,8 +75,8 @@ void TestHiDpi::strokeMapsToDevicePixels()
     QFETCH(QPoint, pan);
     QFETCH(QPointF, from);
     QFETCH(QPointF, to);
-    QFETCH(QPoint, layerFrom);
-    QFETCH(QPoint, layerTo);
+    QFETCH(QPointF, layerFrom);
+    QFETCH(QPointF, layerTo);
     auto canvas = makeStrokeCanvas();
     canvas->zoomFactor = zoom;
     canvas->panOffset = pan;
@@ -85,12 +86,10 @@ void TestHiDpi::strokeMapsToDevicePixels()
     sendMouse(canvas.get(), QEvent::MouseMove, to);
     sendMouse(canvas.get(), QEvent::MouseButtonRelease, to);
 
-    QPainter painter(&expected);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(Qt::black, 1.0));
-    painter.drawLine(layerFrom, layerTo);
-    painter.end();
-    QCOMPARE(*canvas->currentLayer, expected);
+    const QString mismatch
+            = coatMismatch(*canvas->currentLayer,
+                           polylineReference(expected, {layerFrom, layerTo}, 1.0, Qt::black, 0));
+    QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
 }
 
 // Zoom 1: the view's device pixels are the layers' pixels, composited, so a

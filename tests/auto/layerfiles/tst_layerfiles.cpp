@@ -1025,7 +1025,7 @@ void TestLayerFiles::extremePositionsStayDefined_data()
 // A stroke from the layer to a position beyond int, or to one that is not a
 // number, stays defined (the sanitizer build checks the arithmetic): towards
 // a far position it paints to the layer's edge, a position that is not a
-// number is dropped.
+// number is dropped, which leaves a tap: its dot at the press.
 void TestLayerFiles::extremePositionsStayDefined()
 {
     QFETCH(QPointF, far);
@@ -1035,6 +1035,7 @@ void TestLayerFiles::extremePositionsStayDefined()
     canvas->zoomFactor = zoom;
     canvas->currentLayer->fill(Qt::transparent);
     const QList<QByteArray> before = allLayerBytes(*canvas);
+    const QImage blank = canvas->currentLayer->copy();
     QPointingDevice *stylus
             = makeTabletDevice(canvas.get(), "extreme stylus", 4242,
                                QInputDevice::DeviceType::Stylus, QPointingDevice::PointerType::Pen);
@@ -1047,7 +1048,13 @@ void TestLayerFiles::extremePositionsStayDefined()
     const QImage &layer = *canvas->currentLayer;
     const int y = 20 / zoom;
     if (std::isnan(far.x())) {
-        QVERIFY(allLayerBytes(*canvas) == before);
+        const int reach = int(canvas->strokePen.widthF() / 2) + 2;
+        const QRect dot(QPoint(20 / zoom - reach, y - reach), QSize(2 * reach, 2 * reach));
+        QVERIFY(layer != blank);
+        for (int v = 0; v < layer.height(); ++v)
+            for (int u = 0; u < layer.width(); ++u)
+                if (!dot.contains(u, v) && layer.pixel(u, v) != blank.pixel(u, v))
+                    QFAIL(qPrintable(QStringLiteral("(%1, %2) changed").arg(u).arg(v)));
         return;
     }
     QVERIFY(qAlpha(layer.pixel(rightward ? layer.width() - 1 : 0, y)) > 0);

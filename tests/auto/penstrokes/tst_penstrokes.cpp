@@ -1,5 +1,6 @@
 #include "app/tabletapplication.h"
 #include "canvas/tabletcanvas.h"
+#include "coatreference.h"
 #include "ui/mainwindow.h"
 
 #include "canvasspy.h"
@@ -30,7 +31,7 @@ class TestPenStrokes : public QObject
 private slots:
     void initTestCase();
 
-    void pressAndReleaseDrawNothing();
+    void pressAndReleasePaintsDab();
     void segmentMapping_data();
     void segmentMapping();
     void penUpMovesOnlyMoveTheRing();
@@ -130,37 +131,40 @@ void TestPenStrokes::initTestCase()
                                    QPointingDevice::PointerType::Finger);
 }
 
-void TestPenStrokes::pressAndReleaseDrawNothing()
+// A tap leaves a mark: the dab of the pen's width (1) about the press.
+void TestPenStrokes::pressAndReleasePaintsDab()
 {
     auto canvas = makeStrokeCanvas();
     const QImage before = *canvas->currentLayer;
     sendMouse(canvas.get(), QEvent::MouseButtonPress, QPoint(30, 30));
     QVERIFY(canvas->penDown);
+    QCOMPARE(*canvas->currentLayer, before); // only at the release
     sendMouse(canvas.get(), QEvent::MouseButtonRelease, QPoint(30, 30));
     QVERIFY(!canvas->penDown);
-    QCOMPARE(*canvas->currentLayer, before);
+    QCOMPARE(changedArea(before, *canvas->currentLayer), QRect(29, 29, 2, 2));
 }
 
-// A stroke's segment, drawn with the same pen at the layer points it must map
-// to, is the reference: any other start or end gives other pixels.
+// A stroke's segment, drawn as a round-capped line through the layer points
+// it must map to (view / zoom + pan, finer than a pixel), is the reference:
+// another start or end gives other pixels.
 void TestPenStrokes::segmentMapping_data()
 {
     QTest::addColumn<int>("zoom");
     QTest::addColumn<QPoint>("pan");
     QTest::addColumn<QPoint>("press");
     QTest::addColumn<QPoint>("move");
-    QTest::addColumn<QPoint>("layerFrom");
-    QTest::addColumn<QPoint>("layerTo");
+    QTest::addColumn<QPointF>("layerFrom");
+    QTest::addColumn<QPointF>("layerTo");
 
     QTest::newRow("first segment starts at the press")
-            << 1 << QPoint() << QPoint(20, 30) << QPoint(60, 50) << QPoint(20, 30)
-            << QPoint(60, 50);
-    QTest::newRow("zoom 2") << 2 << QPoint() << QPoint(10, 10) << QPoint(21, 10) << QPoint(5, 5)
-                            << QPoint(10, 5);
+            << 1 << QPoint() << QPoint(20, 30) << QPoint(60, 50) << QPointF(20, 30)
+            << QPointF(60, 50);
+    QTest::newRow("zoom 2") << 2 << QPoint() << QPoint(10, 10) << QPoint(21, 10) << QPointF(5, 5)
+                            << QPointF(10.5, 5);
     QTest::newRow("zoom 4 pan") << 4 << QPoint(100, 40) << QPoint(3, 3) << QPoint(7, 7)
-                                << QPoint(100, 40) << QPoint(101, 41);
+                                << QPointF(100.75, 40.75) << QPointF(101.75, 41.75);
     QTest::newRow("zoom 8 pan") << 8 << QPoint(30, 20) << QPoint(15, 17) << QPoint(100, 60)
-                                << QPoint(31, 22) << QPoint(42, 27);
+                                << QPointF(31.875, 22.125) << QPointF(42.5, 27.5);
 }
 
 void TestPenStrokes::segmentMapping()
@@ -169,24 +173,26 @@ void TestPenStrokes::segmentMapping()
     QFETCH(QPoint, pan);
     QFETCH(QPoint, press);
     QFETCH(QPoint, move);
-    QFETCH(QPoint, layerFrom);
-    QFETCH(QPoint, layerTo);
+    QFETCH(QPointF, layerFrom);
+    QFETCH(QPointF, layerTo);
 
     auto canvas = makeStrokeCanvas();
     canvas->zoomFactor = zoom;
     canvas->panOffset = pan;
     const QImage blank = *canvas->currentLayer;
-    QImage expected = blank;
 
     mouseStroke(canvas.get(), {press, move});
 
-    QPainter painter(&expected);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(Qt::black, 1.0));
-    painter.drawLine(layerFrom, layerTo);
-    painter.end();
-    QVERIFY(expected != blank); // the reference line is not empty
-    QCOMPARE(*canvas->currentLayer, expected);
+    const CoatReference expected
+            = polylineReference(blank, {layerFrom, layerTo}, 1.0, Qt::black, 0);
+    QVERIFY(expected.image != blank); // the reference line is not empty
+    const QString mismatch = coatMismatch(*canvas->currentLayer, expected);
+    QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+    // A start or an end a pixel away is told apart.
+    const QString shifted = coatMismatch(
+            *canvas->currentLayer,
+            polylineReference(blank, {layerFrom + QPointF(1, 0), layerTo}, 1.0, Qt::black, 0));
+    QVERIFY(!shifted.isEmpty());
 }
 
 void TestPenStrokes::penUpMovesOnlyMoveTheRing()

@@ -1,0 +1,65 @@
+#ifndef PENSTROKE_H
+#define PENSTROKE_H
+
+#include "canvas/pointerevent.h"
+#include "stroke/strokerenderer.h"
+
+#include <QCoreApplication>
+#include <QList>
+#include <QPointF>
+#include <QRect>
+#include <QSize>
+
+#include <functional>
+
+class CanvasHistory;
+class QImage;
+class TabletCanvas;
+
+// The canvas's strokes, press to release: each move paints one piece of the
+// stroke's coat into the current layer, by device kind (stylus segments,
+// airbrush dabs, a notice for kinds that do not draw), from the positions as
+// the device reported them; the history keeps the pre-stroke tiles the coat
+// is composed over and records the stroke as one step. A press released
+// without a move paints one round dab of the pen's width.
+class PenStroke
+{
+public:
+    // Told that a layer changed under a rectangle: its index, the rectangle
+    // and the layer's cacheKey() before.
+    using Painted = std::function<void(int, const QRect &, qint64)>;
+
+    // grow(sizes) grows the layers to those sizes, within the memory budget.
+    PenStroke(TabletCanvas &canvas, CanvasHistory &history,
+              std::function<void(const QList<QSize> &)> grow, Painted painted);
+
+    void press(const PointerEvent &event);
+    // A move with the pen down: the layer rectangle it changed.
+    QRect move(const PointerEvent &event);
+    // The release: the tap's dab where the pen did not move (unless
+    // paintTap is false), then the step. The layer rectangle it changed.
+    QRect release(bool paintTap);
+
+    // One piece for event into layer, the recent positions being the
+    // canvas's; returns the layer rectangle it changed.
+    QRect paint(QImage &layer, const PointerEvent &event);
+    // The layer rectangle paint() may change for event.
+    QRect bounds(const PointerEvent &event) const;
+
+private:
+    QPointF toLayer(const QPointF &view) const;
+    QRect paintStep(const PointerEvent &event);
+    void cover(const QRect &bounds);
+    void startStroke();
+    void sendStatusTip(const QString &text);
+
+    TabletCanvas &canvas;
+    CanvasHistory &history;
+    std::function<void(const QList<QSize> &)> grow;
+    Painted painted;
+    StrokeRenderer renderer;
+    PointerEvent pressed;
+    bool moved = false;
+};
+
+#endif // PENSTROKE_H
