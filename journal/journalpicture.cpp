@@ -18,6 +18,31 @@ QImage JournalPicture::blankLayer(int index, const QSize &size)
     return layer;
 }
 
+bool JournalPicture::isBlankLayer(const QImage &layer, int index)
+{
+    if (layer.format() != Format)
+        return false;
+    const QImage blank = blankLayer(index, QSize(1, 1));
+    const quint32 pixel = *reinterpret_cast<const quint32 *>(blank.constBits());
+    for (int y = 0; y < layer.height(); ++y) {
+        const auto *row = reinterpret_cast<const quint32 *>(layer.constScanLine(y));
+        for (int x = 0; x < layer.width(); ++x) {
+            if (row[x] != pixel)
+                return false;
+        }
+    }
+    return true;
+}
+
+bool JournalPicture::isBlank() const
+{
+    for (int i = 0; i < layers.size(); ++i) {
+        if (!isBlankLayer(layers[i], i))
+            return false;
+    }
+    return !isNull();
+}
+
 void JournalPicture::resizeLayer(int index, const QSize &size)
 {
     QImage &layer = layers[index];

@@ -25,6 +25,9 @@ public:
     void resizeLayer(int index, const QSize &size);
 
     bool isNull() const { return layers.size() != LayerCount; }
+    // Whether every layer is as a new picture has it: nothing drawn.
+    bool isBlank() const;
+    static bool isBlankLayer(const QImage &layer, int index);
 
     QList<QImage> layers;
     QList<qint32> layerOpacity;

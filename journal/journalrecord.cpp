@@ -25,22 +25,6 @@ bool validSize(const QSize &size)
             && qint64(size.width()) * size.height() <= JournalRecord::MaxLayerPixels;
 }
 
-bool isBlank(const QImage &layer, int index)
-{
-    if (layer.format() != JournalPicture::Format)
-        return false;
-    const QImage blank = JournalPicture::blankLayer(index, QSize(1, 1));
-    const quint32 pixel = *reinterpret_cast<const quint32 *>(blank.constBits());
-    for (int y = 0; y < layer.height(); ++y) {
-        const auto *row = reinterpret_cast<const quint32 *>(layer.constScanLine(y));
-        for (int x = 0; x < layer.width(); ++x) {
-            if (row[x] != pixel)
-                return false;
-        }
-    }
-    return true;
-}
-
 } // namespace
 
 JournalRecord JournalRecord::snapshotOf(const JournalPicture &picture)
@@ -79,7 +63,8 @@ QByteArray JournalRecord::encode() const
     for (const Patch &patch : patches) {
         const bool wholeLayer = patch.origin == QPoint(0, 0)
                 && patch.pixels.size() == layerSizes.value(patch.layer);
-        if (kind != Snapshot || !wholeLayer || !isBlank(patch.pixels, patch.layer))
+        if (kind != Snapshot || !wholeLayer
+            || !JournalPicture::isBlankLayer(patch.pixels, patch.layer))
             stored.append(&patch);
     }
     out << quint32(stored.size());

@@ -42,8 +42,11 @@ void RecoveryOffer::run(QWidget *parent, RecoveryJournal *journal, const Restore
     for (auto &slot : orphans) {
         JournalReader reader(slot->journalPath());
         const JournalReader::Status status = reader.read();
-        if (status == JournalReader::Empty) {
-            slot->remove(); // it never held a step
+        // A program that died before anything was drawn (or with all of it
+        // undone) left nothing to lose.
+        if (status == JournalReader::Empty
+            || (status != JournalReader::Unusable && reader.picture().isBlank())) {
+            slot->remove();
             continue;
         }
         if (status == JournalReader::Unusable) {

@@ -506,6 +506,9 @@ void RecoveryJournalTest::startOffersOrphanedPicture()
     // An empty journal is nothing to ask about.
     const QString empty = RecoverySlot::folder() + QStringLiteral("/empty.journal");
     QVERIFY(writeFile(empty, JournalFrame::fileHeader()));
+    // Nor is one whose picture is blank: nothing was drawn before the end.
+    const QString blank = RecoverySlot::folder() + QStringLiteral("/blank.journal");
+    QVERIFY(writeFile(blank, journalBytes(records.mid(0, 1))));
     const JournalPicture expected = pictureAfter(records, lastTrusted);
 
     QWidget window;
@@ -543,6 +546,7 @@ void RecoveryJournalTest::startOffersOrphanedPicture()
     QVERIFY2(driver.problems.isEmpty(), qPrintable(driver.problems.join(QLatin1Char('\n'))));
     QVERIFY(driver.allHandled());
     QVERIFY(!QFile::exists(empty));
+    QVERIFY(!QFile::exists(blank));
     QVERIFY(journal.isWriting());
 
     if (answer == QLatin1String("restore")) {
