@@ -7,8 +7,8 @@
 #include "history/canvashistory.h"
 #include "io/backgroundload.h"
 #include "io/layerimagefile.h"
+#include "pen/pendynamics.h"
 #include "pen/tabletquirks.h"
-#include "pen/tiltcurves.h"
 #include "stroke/penstroke.h"
 
 #include <QPaintEvent>
@@ -282,67 +282,9 @@ void TabletCanvas::paintEvent(QPaintEvent *event)
     }
 }
 
-static int clampToByte(int value)
-{
-    return qBound(0, value, 255);
-}
-
 void TabletCanvas::updateBrush(const PointerEvent *event)
 {
-    const int p = event->pressure;
-    int h, s, v, a;
-    penColor.getHsv(&h, &s, &v, &a);
-
-    // A divisor of 0 leaves the pressure term out instead of dividing by it.
-    switch (alphaSource) {
-    case 0:
-        penColor.setAlpha(
-                clampToByte(opacityDivisor != 0 ? p / opacityDivisor + minOpacity : minOpacity));
-        break;
-    case 1:
-        penColor.setAlpha(TiltCurves::alpha(event->xTilt, event->yTilt));
-        break;
-    default:
-        penColor.setAlpha(255);
-        break;
-    }
-
-    // An active saturation source restores the alpha the colour had before.
-    // A colour without hue (h == -1) stays without hue.
-    switch (saturationSource) {
-    case 0:
-        penColor.setHsv(h, TiltCurves::saturation(event->yTilt), v, a);
-        break;
-    case 1:
-        penColor.setHsv(h, TiltCurves::saturation(event->xTilt), v, a);
-        break;
-    case 2:
-        penColor.setHsv(h, clampToByte(p), v, a);
-        break;
-    default:
-        break;
-    }
-
-    float width = 1.0f;
-    switch (widthSource) {
-    case 0:
-        width = float(minWidth);
-        if (widthDivisor != 0)
-            width += float(p) / float(widthDivisor);
-        break;
-    case 1:
-        width = TiltCurves::width(event->xTilt, event->yTilt);
-        break;
-    default:
-        break;
-    }
-    strokePen.setWidthF(width);
-
-    fillBrush.setColor(penColor);
-    // QPen::setColor makes a new brush each time; a solid one of this very
-    // colour draws the same.
-    if (strokePen.brush().style() != Qt::SolidPattern || strokePen.color() != penColor)
-        strokePen.setColor(penColor);
+    PenDynamics::apply(*this, *event);
 }
 
 Qt::BrushStyle TabletCanvas::brushPattern(float value)
