@@ -168,6 +168,30 @@ bool ringAt(const QImage &image, const QPoint &p)
     return onCircle >= 24;
 }
 
+// True where the pointer ring is drawn around p, at a device pixel ratio of
+// ratio, over whatever lies under it: its circle is dark in nearly every
+// direction from p. A stroke ending at p (or crossing it) is dark in one or
+// two directions only, and a ring a few pixels away covers too few.
+bool ringAround(const QImage &image, const QPoint &p, int ratio)
+{
+    int dark[8] = {};
+    const int reach = 10 * ratio;
+    for (int y = -reach; y <= reach; ++y) {
+        for (int x = -reach; x <= reach; ++x) {
+            const QPoint q = p + QPoint(x, y);
+            const double r = std::hypot(x + 0.5, y + 0.5);
+            if (r < 5 * ratio || r > reach || !image.rect().contains(q) || !isDark(image.pixel(q)))
+                continue;
+            const double turn = std::atan2(y + 0.5, x + 0.5) / (2 * M_PI) + 0.5; // 0..1
+            ++dark[qBound(0, int(turn * 8), 7)];
+        }
+    }
+    int directions = 0;
+    for (const int count : dark)
+        directions += count >= 2 * ratio;
+    return directions >= 7;
+}
+
 bool allWhite(const QImage &image, const QRect &rect)
 {
     for (int y = rect.top(); y <= rect.bottom(); ++y) {
@@ -291,6 +315,7 @@ private:
     QPoint m_windowOrigin; // on the screen
     int m_canvasTop = -1;  // window y of the canvas's first row, below the menu bar
     int m_parked = -1;     // index into ParkingSpots of the ring's place, -1 before the first
+    int m_ratio = 1;       // the device pixel ratio of the program behind m_window
     QImage m_lastFrame;    // saved where a step fails
     QString m_brokenStep;
 
@@ -473,7 +498,14 @@ QString EndToEndTest::clickAndCompare(const char *caption, int n, const QImage &
 
 // Presses the button (1 left, 2 middle, 3 right) at from, moves to to in
 // steps of about spacing pixels (one step where spacing is 0) and releases
-// there, all in one run of xdotool.
+// there. The release waits until the program has shown the pointer ring at
+// to: xdotool moves the pointer by warping it, a core request, but presses
+// and releases through XTest, and the X server takes the two kinds of input
+// separately. Sent together, a release could pass moves still on their way
+// (or reach a window manager's grab that is being replayed). Once the ring
+// is at to, every move and the press have been handled and painted; the
+// release is then the only input in flight, and the next input (a park, a
+// click) is sent after it. Steps that compare the screen park afterwards.
 QString EndToEndTest::drag(const QPoint &from, const QPoint &to, int spacing, int button)
 {
     const auto moveTo = [this](const QPoint &p) {
@@ -486,9 +518,25 @@ QString EndToEndTest::drag(const QPoint &from, const QPoint &to, int spacing, in
     const int steps = spacing > 0 ? qMax(1, int(std::hypot(delta.x(), delta.y()) / spacing)) : 1;
     for (int i = 1; i <= steps; ++i)
         arguments << moveTo((QPointF(from) + delta * i / steps).toPoint());
-    arguments << QStringLiteral("mouseup") << QString::number(button);
-    const Run dragged = run(QStringLiteral("xdotool"), arguments);
-    return dragged.ok ? QString() : dragged.error;
+    const Run moved = run(QStringLiteral("xdotool"), arguments);
+    QString error = moved.ok ? QString() : moved.error;
+    if (error.isEmpty())
+        error = settle(
+                [&](const QImage &image) {
+                    return ringAround(image, to, m_ratio)
+                            ? QString()
+                            : QStringLiteral("no pointer ring at %1, where the drag's last move "
+                                             "went with the button held")
+                                      .arg(pointText(to));
+                },
+                nullptr);
+    // Released even where the moves went wrong, so that no button stays held
+    // for the steps after this one.
+    const Run released
+            = run(QStringLiteral("xdotool"), {QStringLiteral("mouseup"), QString::number(button)});
+    if (error.isEmpty() && !released.ok)
+        error = released.error;
+    return error;
 }
 
 // The program's visible popups (its menus): override-redirect windows other
@@ -1714,6 +1762,7 @@ void EndToEndTest::scaleTwoShowsPanelAndSharpStroke()
                 image);
     };
     m_window.swap(window); // grab() and drag() act on m_window
+    m_ratio = 2;
     QImage frame;
     const QString shown = windowFrame(&frame);
 
@@ -1729,6 +1778,7 @@ void EndToEndTest::scaleTwoShowsPanelAndSharpStroke()
                 },
                 &drawn);
     m_window.swap(window);
+    m_ratio = 1;
     CHECK(shown);
     CHECK(stroke);
     const QString shots = qEnvironmentVariable("NIBORA_E2E_SCREENSHOTS");
