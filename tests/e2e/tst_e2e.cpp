@@ -274,6 +274,8 @@ private:
     void stop(QProcess &process);
     QString waitFor(const std::function<bool()> &condition, int timeoutMs, const QString &what);
 
+    // Input and screenshots. Each waits for the screen or the X server to
+    // show what it needs (see settle, park and drag) instead of sleeping.
     QString grab(QImage *image, const QString &window = QString());
     QString settle(const std::function<QString(const QImage &)> &ready, QImage *frame);
     QString park(QImage *frame = nullptr);
