@@ -14,7 +14,7 @@ PACKAGES=(
     # PNG encoding with the filter and zlib level chosen for speed
     libpng-dev
     # tests, end-to-end tests and screenshots
-    xvfb xdotool x11-utils imagemagick fonts-dejavu-core xauth openbox
+    xvfb xdotool x11-utils imagemagick fonts-dejavu-core xauth openbox libxcb1-dev
     # the icon's PNG sizes; checks of the installed tree; the Debian package
     librsvg2-bin desktop-file-utils appstream groff-base file dpkg-dev
     # benchmarks

@@ -18,11 +18,13 @@
 #include <QTest>
 
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 
 #include <signal.h>
 #include <sys/prctl.h>
+#include <xcb/xcb.h>
 
 namespace {
 
@@ -284,6 +286,7 @@ private:
     QString clickAndCompare(const char *caption, int n, const QImage &reference,
                             const QString &what, QImage *frame = nullptr);
     QString drag(const QPoint &from, const QPoint &to, int spacing = 5, int button = 1);
+    QString waitForPointerThawed();
     struct Popup
     {
         QString window;
@@ -308,6 +311,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_home;
     QProcessEnvironment m_environment; // DISPLAY set, no platform forced
     QProcess m_server;
+    xcb_connection_t *m_x = nullptr; // to the server, for what xdotool cannot ask
     QProcess m_windowManager;
     QProcess m_program;
     QProcess m_scaled; // the program again, at a device pixel ratio of 2
@@ -474,7 +478,36 @@ QString EndToEndTest::click(const char *caption, int n)
                             {QStringLiteral("mousemove"), QStringLiteral("--window"), m_window,
                              QString::number(centre.x()), QString::number(centre.y()),
                              QStringLiteral("click"), QStringLiteral("1")});
-    return clicked.ok ? QString() : clicked.error;
+    return clicked.ok ? waitForPointerThawed() : clicked.error;
+}
+
+// Waits until no other client's grab freezes the pointer. openbox takes a
+// press on a window with a synchronous grab (to focus and raise the window)
+// and passes it on when it gets to it; meanwhile the server holds the
+// pointer's input. xdotool's moves are warps, which move the pointer at once
+// even then and are lost to the program: a slow window manager would make a
+// drag draw straight from its press to wherever the pointer is next. A grab
+// of our own is refused as "frozen" exactly while that lasts (and as
+// "already grabbed" while the program holds the press).
+QString EndToEndTest::waitForPointerThawed()
+{
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(m_x)).data->root;
+    return waitFor(
+            [&] {
+                xcb_grab_pointer_reply_t *reply = xcb_grab_pointer_reply(
+                        m_x,
+                        xcb_grab_pointer(m_x, 0, root, 0, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC,
+                                         XCB_NONE, XCB_NONE, XCB_CURRENT_TIME),
+                        nullptr);
+                const int status = reply ? reply->status : -1;
+                std::free(reply);
+                if (status == XCB_GRAB_STATUS_SUCCESS) {
+                    xcb_ungrab_pointer(m_x, XCB_CURRENT_TIME);
+                    xcb_flush(m_x);
+                }
+                return status != XCB_GRAB_STATUS_FROZEN;
+            },
+            SettleTimeoutMs, QStringLiteral("the window manager to pass a press on"));
 }
 
 QString EndToEndTest::clickAndPark(const char *caption, int n, QImage *frame)
@@ -500,28 +533,30 @@ QString EndToEndTest::clickAndCompare(const char *caption, int n, const QImage &
 
 // Presses the button (1 left, 2 middle, 3 right) at from, moves to to in
 // steps of about spacing pixels (one step where spacing is 0) and releases
-// there. The release waits until the program has shown the pointer ring at
-// to: xdotool moves the pointer by warping it, a core request, but presses
-// and releases through XTest, and the X server takes the two kinds of input
-// separately. Sent together, a release could pass moves still on their way
-// (or reach a window manager's grab that is being replayed). Once the ring
-// is at to, every move and the press have been handled and painted; the
-// release is then the only input in flight, and the next input (a park, a
-// click) is sent after it. Steps that compare the screen park afterwards.
+// there. Each part waits for what the next one needs: the moves for the
+// window manager to pass the press on (see waitForPointerThawed), the
+// release for the program to show the pointer ring where the last move went,
+// so that every move has been handled with the button held. Steps that
+// compare the screen park afterwards.
 QString EndToEndTest::drag(const QPoint &from, const QPoint &to, int spacing, int button)
 {
     const auto moveTo = [this](const QPoint &p) {
         return QStringList{QStringLiteral("mousemove"), QStringLiteral("--window"), m_window,
                            QString::number(p.x()), QString::number(p.y())};
     };
-    QStringList arguments = moveTo(from);
-    arguments << QStringLiteral("mousedown") << QString::number(button);
-    const QPointF delta = to - from;
-    const int steps = spacing > 0 ? qMax(1, int(std::hypot(delta.x(), delta.y()) / spacing)) : 1;
-    for (int i = 1; i <= steps; ++i)
-        arguments << moveTo((QPointF(from) + delta * i / steps).toPoint());
-    const Run moved = run(QStringLiteral("xdotool"), arguments);
-    QString error = moved.ok ? QString() : moved.error;
+    const Run pressed = run(QStringLiteral("xdotool"),
+                            moveTo(from) << QStringLiteral("mousedown") << QString::number(button));
+    QString error = pressed.ok ? waitForPointerThawed() : pressed.error;
+    if (error.isEmpty()) {
+        QStringList moves;
+        const QPointF delta = to - from;
+        const int steps
+                = spacing > 0 ? qMax(1, int(std::hypot(delta.x(), delta.y()) / spacing)) : 1;
+        for (int i = 1; i <= steps; ++i)
+            moves << moveTo((QPointF(from) + delta * i / steps).toPoint());
+        const Run moved = run(QStringLiteral("xdotool"), moves);
+        error = moved.ok ? QString() : moved.error;
+    }
     if (error.isEmpty())
         error = settle(
                 [&](const QImage &image) {
@@ -884,6 +919,8 @@ void EndToEndTest::initTestCase()
              qPrintable(QStringLiteral("Xvfb did not start: %1")
                                 .arg(QString::fromLocal8Bit(m_server.readAllStandardError()))));
     m_display = QLatin1Char(':') + QString::fromLatin1(number.trimmed());
+    m_x = xcb_connect(qPrintable(m_display), nullptr);
+    QVERIFY2(!xcb_connection_has_error(m_x), "cannot connect to Xvfb");
     m_environment.insert(QStringLiteral("DISPLAY"), m_display);
 
     // A window manager, as on any desktop: without one there is no maximized
@@ -941,6 +978,8 @@ void EndToEndTest::cleanupTestCase()
     stop(m_program);
     stop(m_scaled);
     stop(m_windowManager);
+    if (m_x)
+        xcb_disconnect(m_x);
     stop(m_server);
 }
 

@@ -13,6 +13,7 @@
 #include "io/ziparchivewriter.h"
 
 #include "filebytes.h"
+#include "processthreads.h"
 #include "silentmessages.h"
 
 #include <QBuffer>
@@ -106,7 +107,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     QByteArray written;
     OpenRasterWriter writer;
-    if (!writer.encode(picture, &written))
+    const int threads = processThreadCount();
+    const bool encoded = writer.encode(picture, &written);
+    // The writer encodes on threads of its own and joins them; they must be
+    // gone before libFuzzer's leak check stops the process's threads.
+    if (!waitForThreadCount(threads))
+        fail("the writer's threads did not end");
+    if (!encoded)
         fail("an accepted picture does not write");
     OpenRasterReader again;
     if (!again.read(written))
