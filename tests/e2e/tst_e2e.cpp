@@ -105,12 +105,10 @@ const QPoint S5From(300, 600), S5To(500, 650);  // layer 1, drawn after saving
 const QPoint S6From(960, 420), S6To(1220, 560); // layer 2, undone and redone
 const QPoint S7From(250, 620), S7To(780, 560);  // layer 2, before the program is killed
 
-// The journal has a second to get a finished stroke onto the disk.
-constexpr int JournalDelayMs = 1000;
 // Kills this many milliseconds after a stroke's release, to hit the journal
 // while it writes.
 // It gathers steps for a fifth of a second before it writes them. The last,
-// -1, kills a second after the stroke is on the screen: it must be kept.
+// -1, kills once the journal on the disk holds the stroke: it must be kept.
 const int KillDelaysMs[] = {0, 150, 198, 202, 206, 210, 220, 260, -1};
 
 // A thin stroke: 255 (the mouse's pressure) / 100 pixels wide, alpha 255.
@@ -297,6 +295,8 @@ private:
 
     QRect canvasArea() const;
     QStringList journals() const;
+    QList<QRgb> journalPixels(const QPoint &p) const;
+    QString waitForJournalChange(const QPoint &p, const QList<QRgb> &before);
     QList<QPair<QString, QSize>> programWindows(const QProcess *process = nullptr);
     QString killAndRestore();
     QList<QRect> excludedAreas() const;
@@ -667,6 +667,38 @@ QStringList EndToEndTest::journals() const
     while (it.hasNext())
         found << it.next();
     return found;
+}
+
+// Every layer's pixel at window point p (zoom 1, not panned) in the picture
+// the journal on the disk holds, as a kill now would leave it; empty while
+// there is no readable journal.
+QList<QRgb> EndToEndTest::journalPixels(const QPoint &p) const
+{
+    const QStringList found = journals();
+    if (found.size() != 1)
+        return {};
+    JournalReader reader(found.first());
+    if (reader.read() == JournalReader::Unusable)
+        return {};
+    const QPoint at = p - canvasArea().topLeft();
+    QList<QRgb> pixels;
+    for (const QImage &layer : reader.picture().layers)
+        pixels.append(layer.rect().contains(at) ? layer.pixel(at) : 0);
+    return pixels;
+}
+
+// Waits until the journal's picture has changed at p from before: the step
+// that changed it is on the disk. The writer syncs in its own time, which a
+// loaded machine stretches; a kill after this must keep the step.
+QString EndToEndTest::waitForJournalChange(const QPoint &p, const QList<QRgb> &before)
+{
+    return waitFor(
+            [&] {
+                const QList<QRgb> now = journalPixels(p);
+                return !now.isEmpty() && now != before;
+            },
+            SettleTimeoutMs,
+            QStringLiteral("the journal to hold the stroke at %1").arg(pointText(p)));
 }
 
 // The program's visible windows titled "Nibora" (the main window and any
@@ -1580,13 +1612,15 @@ void EndToEndTest::killedProgramRestoresPicture()
     CHECK(clickAndPark("L2", 0, nullptr));
     QImage before;
     CHECK(park(&before));
+    const QPoint middle = (S7From + S7To) / 2;
+    const QList<QRgb> journalled = journalPixels(middle);
     CHECK(drag(S7From, S7To));
     QImage drawn;
     CHECK(park(&drawn));
     CHECK(verifyStroke(before, drawn, S7From, S7To, ThinHalfWidth, 64));
     QCOMPARE(journals().size(), 1);
 
-    QTest::qWait(JournalDelayMs);
+    CHECK(waitForJournalChange(middle, journalled));
     CHECK(killAndRestore());
     QImage restored;
     CHECK(park(&restored));
@@ -1610,10 +1644,10 @@ void EndToEndTest::killDuringJournalWriteLosesAtMostThatStroke()
         ++n;
         QImage before;
         CHECK(park(&before));
+        const QList<QRgb> journalled = journalPixels((from + to) / 2);
         CHECK(drag(from, to, 3));
         if (delay < 0) {
-            CHECK(park(nullptr));
-            QTest::qWait(JournalDelayMs);
+            CHECK(waitForJournalChange((from + to) / 2, journalled));
         } else {
             QTest::qWait(delay);
         }
@@ -1639,7 +1673,7 @@ void EndToEndTest::killDuringJournalWriteLosesAtMostThatStroke()
             CHECK(verifyStroke(before, restored, from, to, ThinHalfWidth, 64));
             ++kept;
         } else {
-            QVERIFY2(delay >= 0, "a stroke finished a second before the kill was lost");
+            QVERIFY2(delay >= 0, "a stroke the journal held was lost");
         }
     }
     qInfo("kills during a journal write: %d of %d; strokes kept: %d", cutShort, n, kept);
