@@ -249,6 +249,7 @@ void fullArgs(benchmark::internal::Benchmark *b)
         for (int zoom : {1, 2, 4, 8})
             for (int content : {Sheets, Strokes})
                 b->Args({height, zoom, content});
+    b->Args({4320, 1, Sheets}); // for the scaling table
 }
 
 void dirtyArgs(benchmark::internal::Benchmark *b)
@@ -257,6 +258,7 @@ void dirtyArgs(benchmark::internal::Benchmark *b)
         for (int zoom : {1, 8})
             for (int content : {Sheets, Strokes})
                 b->Args({height, zoom, content});
+    b->Args({4320, 1, Strokes});
 }
 
 void panArgs(benchmark::internal::Benchmark *b)
@@ -264,6 +266,7 @@ void panArgs(benchmark::internal::Benchmark *b)
     for (int height : {1080, 2160})
         for (int zoom : {1, 8})
             b->Args({height, zoom, Sheets});
+    b->Args({4320, 1, Sheets});
 }
 
 } // namespace

@@ -154,18 +154,22 @@ void BM_LoadPngConvert(benchmark::State &state)
 void BM_SaveOra(benchmark::State &state)
 {
     Fixture &f = fixture();
+    const QSize size(int(state.range(0)) * 16 / 9, int(state.range(0)));
+    const QImage drawn = size == LayerSize
+            ? f.canvas.layers[0]
+            : f.canvas.layers[0].scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     QList<QImage> layers;
-    QImage bottom(LayerSize, TabletCanvas::LayerFormat);
+    QImage bottom(size, TabletCanvas::LayerFormat);
     bottom.fill(Qt::white);
     {
         QPainter painter(&bottom);
-        painter.drawImage(0, 0, f.canvas.layers[0]);
+        painter.drawImage(0, 0, drawn);
     }
     layers.append(bottom);
     for (int i = 1; i < TabletCanvas::LayerCount; ++i) {
-        QImage layer(LayerSize, TabletCanvas::LayerFormat);
+        QImage layer(size, TabletCanvas::LayerFormat);
         layer.fill(Qt::transparent);
-        layers.append(i == 2 ? f.canvas.layers[0].mirrored(true, false) : layer);
+        layers.append(i == 2 ? drawn.mirrored(true, false) : layer);
     }
     const LayeredPicture picture(layers, QList<qint32>(TabletCanvas::LayerCount, 255));
     const QString out = f.dir.filePath(QStringLiteral("saved.ora"));
@@ -175,6 +179,7 @@ void BM_SaveOra(benchmark::State &state)
             state.SkipWithError(qPrintable(error));
     }
     state.counters["file_MiB"] = double(QFileInfo(out).size()) / (1024 * 1024);
+    state.SetLabel(QStringLiteral("%1x%2").arg(size.width()).arg(size.height()).toStdString());
 }
 
 // How the PNG encoder's filter and zlib level trade time for size on the
@@ -216,6 +221,9 @@ BENCHMARK(BM_EncodePng)
         ->UseRealTime();
 BENCHMARK(BM_SaveOra)
         ->ComputeStatistics("min", minimumOf)
+        ->Arg(1080)
+        ->Arg(2160)
+        ->Arg(4320)
         ->Unit(benchmark::kMillisecond)
         ->MinTime(2)
         ->UseRealTime();

@@ -147,6 +147,7 @@ void moveArgs(benchmark::internal::Benchmark *b)
             for (int tool : {0, 2, 3})
                 for (int zoom : {1, 8})
                     b->Args({height, width, tool, zoom});
+    b->Args({4320, 1700, 0, 1}); // for the scaling table
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 // Start-up: exec of the program to its first painted frame on the offscreen
-// platform with a 3840 x 2160 screen, and its peak resident memory then. The
-// program itself prints nothing, so startup_probe (the same start-up with a
-// report at the first frame) stands in for it. Floor: the same launcher
-// showing a bare main window with an empty central widget.
+// platform with a 3840 x 2160 screen (the argument is the screen's height), and its peak resident
+// memory then. The program itself prints nothing, so startup_probe (the same start-up with a report
+// at the first frame) stands in for it. Floor: the same launcher showing a bare main window with an
+// empty central widget.
 
 #include "benchmain.h"
 
@@ -39,7 +39,7 @@ qint64 monotonicNs()
     return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
-bool runProbe(bool floor, Report *report)
+bool runProbe(bool floor, int height, Report *report)
 {
     int out[2];
     if (pipe(out) != 0)
@@ -51,11 +51,13 @@ bool runProbe(bool floor, Report *report)
 
     // NIBORA_STARTUP_PLATFORM=xcb starts it on the X server of DISPLAY instead.
     const char *platform = std::getenv("NIBORA_STARTUP_PLATFORM");
+    // On the offscreen platform the screen is height * 16 / 9 x height.
+    const std::string screen = std::to_string(height * 16 / 9) + "x" + std::to_string(height);
     std::vector<std::string> args
             = {NIBORA_PROBE, "-platform",
-               platform && *platform ? std::string(platform)
-                                     : "offscreen:configfile=" NIBORA_BENCH_DIR
-                                       "/screen-3840x2160.json"};
+               platform && *platform
+                       ? std::string(platform)
+                       : "offscreen:configfile=" NIBORA_BENCH_DIR "/screen-" + screen + ".json"};
     if (floor)
         args.emplace_back("--floor");
     std::vector<char *> argv;
@@ -101,7 +103,7 @@ void startup(benchmark::State &state, bool floor)
 {
     Report report;
     for (auto _ : state) {
-        if (!runProbe(floor, &report)) {
+        if (!runProbe(floor, int(state.range(0)), &report)) {
             state.SkipWithError("startup_probe failed");
             return;
         }
@@ -129,11 +131,17 @@ BENCHMARK(BM_Startup)
         ->ComputeStatistics("min", minimumOf)
         ->UseManualTime()
         ->Iterations(10)
+        ->Arg(1080)
+        ->Arg(2160)
+        ->Arg(4320)
         ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StartupFloor)
         ->ComputeStatistics("min", minimumOf)
         ->UseManualTime()
         ->Iterations(10)
+        ->Arg(1080)
+        ->Arg(2160)
+        ->Arg(4320)
         ->Unit(benchmark::kMillisecond);
 
 NIBORA_BENCHMARK_MAIN()

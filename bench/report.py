@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Turns Google Benchmark JSON files into one Markdown table: the median of
-each benchmark beside the medians of its floors (benchmarks named like it
+"""Turns Google Benchmark JSON files into one Markdown table: the median and
+the minimum of each benchmark beside those of its floors (benchmarks named like it
 plus Floor, FloorNoSplit, Convert or Empty, with the same arguments) and the ratios."""
 import json
 import sys
@@ -24,21 +24,37 @@ def fmt(seconds):
 
 def main(paths):
     scale = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1}
-    medians, labels, counters, order = {}, {}, {}, []
+    medians, minima, labels, counters, order = {}, {}, {}, {}, []
     for path in paths:
         with open(path) as f:
             data = json.load(f)
         for b in data["benchmarks"]:
-            if b.get("aggregate_name", "median") != "median" or b.get("error_occurred"):
+            if b.get("error_occurred"):
                 continue
             key = split(b["run_name"] if "run_name" in b else b["name"])
+            if b.get("aggregate_name") == "min":
+                minima[key] = b["real_time"] * scale[b["time_unit"]]
+                continue
+            if b.get("aggregate_name", "median") != "median":
+                continue
             medians[key] = b["real_time"] * scale[b["time_unit"]]
             labels[key] = b.get("label", "")
             counters[key] = {k: v for k, v in b.items() if k.endswith("_MiB")}
             if key not in order:
                 order.append(key)
-    print("| benchmark | case | median | floor or reference | median | ratio |")
+    print("| benchmark | case | median (min) | floor or reference | median (min) | ratio of medians (of minima) |")
     print("|---|---|---|---|---|---|")
+
+    def both(key):
+        low = minima.get(key)
+        return fmt(medians[key]) + (f" ({fmt(low)})" if low else "")
+
+    def ratios(key, partner):
+        text = f"{medians[key] / medians[partner]:.2f}"
+        if key in minima and partner in minima:
+            text += f" ({minima[key] / minima[partner]:.2f})"
+        return text
+
     for base, args in order:
         if base.endswith(PARTNERS) and any(base == b + p for b, _ in order for p in PARTNERS):
             continue
@@ -46,11 +62,12 @@ def main(paths):
         extra = " ".join(f"{k.replace('_MiB', '')} {v:.0f} MiB" for k, v in counters[(base, args)].items())
         case = (labels[(base, args)] + (" " + extra if extra else "")).strip()
         partners = [(base + p, args) for p in PARTNERS if (base + p, args) in medians]
+        key = (base, args)
         if not partners:
-            print(f"| {base} | {case} | {fmt(time)} | | | |")
+            print(f"| {base} | {case} | {both(key)} | | | |")
         for i, partner in enumerate(partners):
-            head = f"| {base} | {case} | {fmt(time)} " if i == 0 else "| | | "
-            print(f"{head}| {partner[0]} | {fmt(medians[partner])} | {time / medians[partner]:.2f} |")
+            head = f"| {base} | {case} | {both(key)} " if i == 0 else "| | | "
+            print(f"{head}| {partner[0]} | {both(partner)} | {ratios(key, partner)} |")
 
 
 if __name__ == "__main__":

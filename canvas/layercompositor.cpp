@@ -42,10 +42,16 @@ void LayerCompositor::paint(QPainter &painter, const QList<QImage> &layers,
     }
     if (shown.isEmpty())
         return;
-    const QRegion missing = shown - valid;
-    if (!missing.isEmpty()) {
-        compose(layers, missing);
-        valid += missing;
+    // What the content newly reaches, then what changed there and shows.
+    if (!composed.contains(content)) {
+        compose(layers, QRegion(content) - composed);
+        dirty -= QRegion(content) - composed;
+        composed = content;
+    }
+    const QRegion changed = dirty & shown;
+    if (!changed.isEmpty()) {
+        compose(layers, changed);
+        dirty -= changed;
     }
     for (const QRect &part : shown)
         painter.drawImage(shownAt(part, source, target, zoom), composite, part);
@@ -93,7 +99,8 @@ bool LayerCompositor::sync(const QList<QImage> &layers, const QList<qint32> &lay
         stale = true;
     }
     if (stale) {
-        valid = QRegion();
+        composed = QRect();
+        dirty = QRegion();
         stale = false;
     }
     return content.isEmpty() || !composite.isNull();
@@ -145,7 +152,8 @@ void LayerCompositor::layerRestored(int index, const QRect &layerRect, const QIm
     const QRect changed = layerRect & layer.rect();
     k.key = layer.cacheKey();
     k.content |= changed;
-    valid -= changed;
+    if (composed.intersects(changed))
+        dirty += changed & composed;
 }
 
 void LayerCompositor::markBlank(int index, const QImage &layer)

@@ -19,7 +19,9 @@ class QPainter;
 // composite is brought up to date only where it is shown and stale. It knows
 // what changed in two ways: the canvas tells it of each edit it makes
 // (layerChanged), and any other change to a layer shows in the image's
-// cacheKey, which makes that layer's whole composite stale. Where no visible
+// cacheKey, which makes that layer's whole composite stale. What the
+// content covers is composited once; after that only what changed and is
+// shown is composited again. Where no visible
 // layer holds anything but its blank colour (white at the bottom,
 // transparent above), nothing is composited: the blank colour is filled
 // straight onto the view.
@@ -62,7 +64,8 @@ private:
 
     QList<Known> known;
     QImage composite; // Format_RGB32, the size of the largest layer
-    QRegion valid;    // where the composite is up to date
+    QRect composed;   // composited once; up to date but where dirty
+    QRegion dirty;    // changed since composited, within composed
     QRect content;    // bounds of the visible layers' content
     QRgb backgroundColour = 0;
     bool stale = true; // the composite is stale everywhere
