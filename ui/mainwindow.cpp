@@ -113,6 +113,16 @@ MainWindow::MainWindow(TabletCanvas *canvas) : QMainWindow(nullptr)
     });
 }
 
+// Tearing the window down hides it, which ends a stroke still in progress;
+// what that stroke's step signals must not reach this window's handlers,
+// whose members are gone by then.
+MainWindow::~MainWindow()
+{
+    fileCommands->disconnect(this);
+    unsavedChanges->disconnect(this);
+    canvas->memoryBudget().disconnect(this);
+}
+
 // Menus and menu commands
 
 void MainWindow::createActions()

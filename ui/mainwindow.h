@@ -28,6 +28,7 @@ class MainWindow : public QMainWindow
 
 public:
     explicit MainWindow(TabletCanvas *canvas);
+    ~MainWindow() override;
 
     TabletCanvas *canvas = nullptr; // the central widget, owned through it
 
