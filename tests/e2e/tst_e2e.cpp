@@ -1435,23 +1435,44 @@ void EndToEndTest::translucentCircleAndTapAreOneCoat()
     CHECK(clickAndPark("o2", 0, &before));
     const QPoint centre(1130, 840), dot(1000, 930);
     constexpr int Radius = 60;
-    QStringList arguments;
-    for (int i = 0; i <= 72; ++i) { // 1.2 turns, a move every 6 degrees
+    const auto moveTo = [this](const QPoint &p) {
+        return QStringList{QStringLiteral("mousemove"), QStringLiteral("--window"), m_window,
+                           QString::number(p.x()), QString::number(p.y())};
+    };
+    const auto onCircle = [&](int i) { // a move every 6 degrees
         const double angle = i * 2 * M_PI / 60;
-        const QPoint at
-                = centre + QPointF(Radius * std::cos(angle), Radius * std::sin(angle)).toPoint();
+        return centre + QPointF(Radius * std::cos(angle), Radius * std::sin(angle)).toPoint();
+    };
+    // Pressed, and the window manager done with the press, before the moves:
+    // see drag().
+    const Run pressed
+            = run(QStringLiteral("xdotool"),
+                  moveTo(onCircle(0)) << QStringLiteral("mousedown") << QStringLiteral("1"));
+    QVERIFY2(pressed.ok, qPrintable(pressed.error));
+    CHECK(waitForPointerThawed());
+    QStringList moves;
+    for (int i = 1; i <= 72; ++i) { // 1.2 turns
         // A pause after each move, or the moves arrive together and are merged.
-        arguments << QStringLiteral("mousemove") << QStringLiteral("--window") << m_window
-                  << QString::number(at.x()) << QString::number(at.y()) << QStringLiteral("sleep")
-                  << QStringLiteral("0.02");
-        if (i == 0)
-            arguments << QStringLiteral("mousedown") << QStringLiteral("1");
+        moves << moveTo(onCircle(i)) << QStringLiteral("sleep") << QStringLiteral("0.02");
     }
-    arguments << QStringLiteral("mouseup") << QStringLiteral("1") << QStringLiteral("mousemove")
-              << QStringLiteral("--window") << m_window << QString::number(dot.x())
-              << QString::number(dot.y()) << QStringLiteral("click") << QStringLiteral("1");
-    const Run drawn = run(QStringLiteral("xdotool"), arguments);
-    QVERIFY2(drawn.ok, qPrintable(drawn.error));
+    const Run moved = run(QStringLiteral("xdotool"), moves);
+    QString error = moved.ok ? QString() : moved.error;
+    if (error.isEmpty())
+        error = settle(
+                [&](const QImage &image) {
+                    return ringAround(image, onCircle(72), m_ratio)
+                            ? QString()
+                            : QStringLiteral("no pointer ring where the circle's last move went");
+                },
+                nullptr);
+    const Run released
+            = run(QStringLiteral("xdotool"), {QStringLiteral("mouseup"), QStringLiteral("1")});
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QVERIFY2(released.ok, qPrintable(released.error));
+    const Run tapped = run(QStringLiteral("xdotool"),
+                           moveTo(dot) << QStringLiteral("click") << QStringLiteral("1"));
+    QVERIFY2(tapped.ok, qPrintable(tapped.error));
+    CHECK(waitForPointerThawed());
     QImage after;
     CHECK(park(&after));
 
