@@ -4,6 +4,7 @@
 #include "benchmain.h"
 #include "canvas/tabletcanvas.h"
 #include "pointerinput.h"
+#include "widepen.h"
 
 #include <QPainter>
 
@@ -103,12 +104,7 @@ protected:
 // ring's old and new places.
 std::vector<QRegion> moveRegions(TabletCanvas &canvas)
 {
-    canvas.penColor = QColor(30, 60, 200);
-    canvas.alphaSource = 0;
-    canvas.opacityDivisor = 2;
-    canvas.widthSource = 0;
-    canvas.minWidth = 14;
-    canvas.widthDivisor = 85;
+    useWidePen(canvas);
     auto send = [&canvas](QEvent::Type type, const QPoint &pos) { sendMouse(&canvas, type, pos); };
     const QImage before = canvas.layers[0];
     send(QEvent::MouseButtonPress, zigZagPoint(0, canvas.size()));

@@ -12,6 +12,7 @@
 #include "history/canvashistory.h"
 #include "pointerinput.h"
 #include "stroke/strokerenderer.h"
+#include "widepen.h"
 #include "zigzag.h"
 
 #include <QPen>
@@ -81,13 +82,8 @@ struct ScribbledCanvas
         canvas.resize(size);
         canvas.show();
         QCoreApplication::processEvents();
-        canvas.penColor = QColor(30, 60, 200);
-        canvas.alphaSource = 0;
-        canvas.opacityDivisor = 2;
+        useWidePen(canvas);
         canvas.minOpacity = 0;
-        canvas.widthSource = 0;
-        canvas.minWidth = 14;
-        canvas.widthDivisor = 85;
         canvas.currentLayerIndex = 1;
         canvas.currentLayer = &canvas.layers[1];
         sendMouse(&canvas, QEvent::MouseButtonPress, zigZagStep(0, size));

@@ -11,6 +11,7 @@
 #include "journal/journalfeed.h"
 #include "journal/recoveryjournal.h"
 #include "pointerinput.h"
+#include "widepen.h"
 
 #include <QTemporaryDir>
 
@@ -46,14 +47,9 @@ void BM_WorstMove(benchmark::State &state)
     canvas.resize(size);
     canvas.show();
     QCoreApplication::processEvents();
-    canvas.penColor = QColor(30, 60, 200);
-    canvas.alphaSource = 0;
-    canvas.opacityDivisor = 2;
+    useWidePen(canvas);
     canvas.minOpacity = 0;
     canvas.saturationSource = 3;
-    canvas.widthSource = 0;
-    canvas.minWidth = 14; // 17 pixels wide at the mouse's pressure
-    canvas.widthDivisor = 85;
 
     std::unique_ptr<RecoveryJournal> journal;
     std::unique_ptr<JournalFeed> feed;
