@@ -305,6 +305,7 @@ private:
     QString compareMapped(const QImage &result, const QImage &reference,
                           const std::function<QPoint(const QPoint &)> &viewMap,
                           const QString &what) const;
+    QString compareUnmoved(const QImage &result, const QImage &reference, const QString &what) const;
     QString verifyStroke(const QImage &before, const QImage &after, const QPoint &from,
                          const QPoint &to, double halfWidth, int maxCoreGray) const;
 
@@ -524,8 +525,7 @@ QString EndToEndTest::clickAndCompare(const char *caption, int n, const QImage &
     QImage shown;
     QString error = clickAndPark(caption, n, &shown);
     if (error.isEmpty())
-        error = compareMapped(
-                shown, reference, [](const QPoint &q) { return q; }, what);
+        error = compareUnmoved(shown, reference, what);
     if (frame)
         *frame = shown;
     return error;
@@ -797,6 +797,14 @@ QList<QRect> EndToEndTest::excludedAreas() const
     for (const QPoint &spot : ParkingSpots)
         areas << ringBox(spot);
     return areas;
+}
+
+// compareMapped() where the view has not moved: each point against itself.
+QString EndToEndTest::compareUnmoved(const QImage &result, const QImage &reference,
+                                     const QString &what) const
+{
+    return compareMapped(
+            result, reference, [](const QPoint &q) { return q; }, what);
 }
 
 // Checks result(canvas + q) == reference(canvas + viewMap(q)) for every view
@@ -1307,9 +1315,7 @@ void EndToEndTest::panDragMovesView()
     QImage back;
     CHECK(drag(origin + QPoint(300, 300), origin + QPoint(300, 300) + offset));
     CHECK(park(&back));
-    CHECK(compareMapped(
-            back, m_withStrokes, [](const QPoint &q) { return q; },
-            QStringLiteral("panned back to (0, 0)")));
+    CHECK(compareUnmoved(back, m_withStrokes, QStringLiteral("panned back to (0, 0)")));
     QImage drawing;
     CHECK(clickAndPark("Pan", 0, &drawing));
     CHECK(drag(S4From, S4To, 25));
@@ -1407,18 +1413,14 @@ void EndToEndTest::undoAndRedoStroke()
     CHECK(press("ctrl+z"));
     CHECK(settle(
             [&](const QImage &frame) {
-                return compareMapped(
-                        frame, before, [](const QPoint &q) { return q; },
-                        QStringLiteral("after Ctrl+Z"));
+                return compareUnmoved(frame, before, QStringLiteral("after Ctrl+Z"));
             },
             nullptr));
     // Redo: it is back.
     CHECK(press("ctrl+shift+z"));
     CHECK(settle(
             [&](const QImage &frame) {
-                return compareMapped(
-                        frame, drawn, [](const QPoint &q) { return q; },
-                        QStringLiteral("after Ctrl+Shift+Z"));
+                return compareUnmoved(frame, drawn, QStringLiteral("after Ctrl+Shift+Z"));
             },
             nullptr));
 }
@@ -1578,9 +1580,7 @@ void EndToEndTest::menusOpenAndCloseWithKeyboard()
     // Where the menus were, the canvas shows what it did before.
     QImage after;
     CHECK(park(&after));
-    CHECK(compareMapped(
-            after, before, [](const QPoint &q) { return q; },
-            QStringLiteral("after the menus closed")));
+    CHECK(compareUnmoved(after, before, QStringLiteral("after the menus closed")));
 }
 
 void EndToEndTest::openRasterSavedAndOpenedAgain()
@@ -1608,9 +1608,7 @@ void EndToEndTest::openRasterSavedAndOpenedAgain()
     CHECK(drag(S5From, S5To));
     QImage changed;
     CHECK(clickAndPark("V", 2, &changed));
-    QVERIFY2(!compareMapped(
-                      changed, saved, [](const QPoint &q) { return q; }, QString())
-                      .isEmpty(),
+    QVERIFY2(!compareUnmoved(changed, saved, QString()).isEmpty(),
              "the picture did not change after saving");
 
     // Opened again (Ctrl+O), it is the picture as saved.
@@ -1620,9 +1618,7 @@ void EndToEndTest::openRasterSavedAndOpenedAgain()
     CHECK(answerFileDialog(QStringLiteral("Open Picture"), QStringLiteral("untitled.ora")));
     QImage reopened;
     CHECK(park(&reopened));
-    CHECK(compareMapped(
-            reopened, saved, [](const QPoint &q) { return q; },
-            QStringLiteral("after opening the saved picture")));
+    CHECK(compareUnmoved(reopened, saved, QStringLiteral("after opening the saved picture")));
 }
 
 // Strokes on three layers (the third one hidden, the second one's drawn
@@ -1645,9 +1641,7 @@ void EndToEndTest::killedProgramRestoresPicture()
     CHECK(killAndRestore());
     QImage restored;
     CHECK(park(&restored));
-    CHECK(compareMapped(
-            restored, drawn, [](const QPoint &q) { return q; },
-            QStringLiteral("the picture restored after kill -9")));
+    CHECK(compareUnmoved(restored, drawn, QStringLiteral("the picture restored after kill -9")));
     // The restored picture goes on in the journal it came from.
     QCOMPARE(journals().size(), 1);
 }
@@ -1688,8 +1682,7 @@ void EndToEndTest::killDuringJournalWriteLosesAtMostThatStroke()
         CHECK(killAndRestore());
         QImage restored;
         CHECK(park(&restored));
-        const QString lost = compareMapped(
-                restored, before, [](const QPoint &q) { return q; }, QString());
+        const QString lost = compareUnmoved(restored, before, QString());
         if (!lost.isEmpty()) {
             CHECK(verifyStroke(before, restored, from, to, ThinHalfWidth, 64));
             ++kept;
