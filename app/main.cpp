@@ -11,6 +11,8 @@
 #include "ui/recoveryoffer.h"
 #include "ui/unsavedchanges.h"
 
+#include <QLoggingCategory>
+
 // A picture from the recovery journal comes back as one step, with its
 // current layer, and no file holds it.
 static void restorePicture(MainWindow &window, const JournalPicture &picture)
@@ -24,8 +26,6 @@ static void restorePicture(MainWindow &window, const JournalPicture &picture)
         panel->refresh();
     window.unsavedChanges->markNoneHeld();
 }
-
-#include <QLoggingCategory>
 
 int main(int argc, char **argv)
 {
