@@ -52,6 +52,7 @@ install: build
 package: build
 	cd $(BUILD) && cpack -G DEB
 
+format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
 clean:
