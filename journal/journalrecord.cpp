@@ -126,17 +126,18 @@ bool JournalRecord::decode(const QByteArray &bytes, JournalRecord *record)
         in >> layer >> x >> y >> width >> height;
         if (in.status() != QDataStream::Ok || layer < 0 || layer >= JournalPicture::LayerCount)
             return false;
-        const QRect place(x, y, width, height);
-        if (!validSize(place.size())
-            || !QRect(QPoint(0, 0), result.layerSizes[layer]).contains(place))
+        // In 64 bits: a corner far outside would overflow a QRect's edges.
+        const QSize layerSize = result.layerSizes[layer];
+        if (!validSize(QSize(width, height)) || x < 0 || y < 0
+            || qint64(x) + width > layerSize.width() || qint64(y) + height > layerSize.height())
             return false;
-        QImage pixels(place.size(), JournalPicture::Format);
+        QImage pixels(QSize(width, height), JournalPicture::Format);
         const int rowBytes = width * 4;
         for (int row = 0; row < height; ++row) {
             if (in.readRawData(reinterpret_cast<char *>(pixels.scanLine(row)), rowBytes) != rowBytes)
                 return false;
         }
-        result.patches.append({layer, place.topLeft(), std::move(pixels)});
+        result.patches.append({layer, QPoint(x, y), std::move(pixels)});
     }
     if (!in.atEnd())
         return false;

@@ -35,6 +35,7 @@
 #include <csignal>
 #include <cstdio>
 #include <iostream>
+#include <limits>
 
 namespace {
 
@@ -139,6 +140,8 @@ private slots:
     void damagedJournalRestoresWhatCanBeTrusted_data();
     void damagedJournalRestoresWhatCanBeTrusted();
     void recordClaimingMoreThanItsBytesInflateToIsRefused();
+    void patchOutsideItsLayerIsRefused_data();
+    void patchOutsideItsLayerIsRefused();
     void foldingKeepsJournalShort();
     void twoProgramsNeverShareASlot();
     void unwritableFolderIsToldOnce();
@@ -303,6 +306,38 @@ void RecoveryJournalTest::recordClaimingMoreThanItsBytesInflateToIsRefused()
         qToBigEndian<quint32>(0xfffffff0u, damaged.data());
         QVERIFY(!JournalRecord::decode(damaged, &read));
     }
+}
+
+void RecoveryJournalTest::patchOutsideItsLayerIsRefused_data()
+{
+    QTest::addColumn<QPoint>("origin");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("inside") << QPoint(48, 24) << true;
+    QTest::newRow("past the right edge") << QPoint(49, 0) << false;
+    QTest::newRow("past the bottom edge") << QPoint(0, 25) << false;
+    QTest::newRow("left of the layer") << QPoint(-1, 0) << false;
+    // Regression: the patch's far edge overflowed, and the check passed it.
+    QTest::newRow("corner near the integer limit, x")
+            << QPoint(std::numeric_limits<int>::max() - 8, 0) << false;
+    QTest::newRow("corner near the integer limit, y")
+            << QPoint(0, std::numeric_limits<int>::max() - 4) << false;
+}
+
+void RecoveryJournalTest::patchOutsideItsLayerIsRefused()
+{
+    QFETCH(QPoint, origin);
+    QFETCH(bool, accepted);
+    JournalRecord step;
+    step.kind = JournalRecord::Step;
+    step.layerOpacity = QList<qint32>(5, 255);
+    step.layerSizes = QList<QSize>(5, QSize(64, 32));
+    QImage pixels(16, 8, JournalPicture::Format);
+    pixels.fill(Qt::red);
+    step.patches.append({3, origin, pixels});
+    JournalRecord read;
+    QCOMPARE(JournalRecord::decode(step.encode(), &read), accepted);
+    if (accepted)
+        QCOMPARE(read.patches.value(0).pixels, pixels);
 }
 
 void RecoveryJournalTest::foldingKeepsJournalShort()
