@@ -11,7 +11,7 @@
 #include "canvas/memorybudget.h"
 #include "canvas/tabletcanvas.h"
 #include "canvasinvariants.h"
-#include "silentmessages.h"
+#include "fuzzapplication.h"
 #include "ui/mainwindow.h"
 
 #include <QAction>
@@ -426,12 +426,8 @@ void runAction(InputBytes &in)
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    discardAllMessages();
-    static int qtArgc = 1;
-    static char *qtArgv[] = {(*argv)[0], nullptr};
     (void)argc;
-    application = new TabletApplication(qtArgc, qtArgv); // lives as long as the process
+    application = startFuzzApplication<TabletApplication>(*argv);
     QApplication::setQuitOnLastWindowClosed(false);
 
     // One device of every kind the canvas tells apart, and one it does not know.

@@ -15,7 +15,7 @@
 #include "journal/journalreader.h"
 #include "journal/journalrecord.h"
 
-#include "silentmessages.h"
+#include "fuzzapplication.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -61,12 +61,8 @@ bool validLayerSize(const QSize &size)
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    discardAllMessages();
-    static int qtArgc = 1;
-    static char *qtArgv[] = {(*argv)[0], nullptr};
     (void)argc;
-    new QGuiApplication(qtArgc, qtArgv); // lives as long as the process
+    startFuzzApplication<QGuiApplication>(*argv);
     static QTemporaryDir folder;
     if (!folder.isValid())
         fail("no temporary folder");

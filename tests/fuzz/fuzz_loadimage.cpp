@@ -7,7 +7,7 @@
 #include "canvas/tabletcanvas.h"
 #include "canvasinvariants.h"
 #include "filebytes.h"
-#include "silentmessages.h"
+#include "fuzzapplication.h"
 
 #include <QApplication>
 #include <QFile>
@@ -36,12 +36,8 @@ TabletCanvas *canvas = nullptr;
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    discardAllMessages(); // the decoders' warnings
-    static int qtArgc = 1;
-    static char *qtArgv[] = {(*argv)[0], nullptr};
     (void)argc;
-    application = new QApplication(qtArgc, qtArgv); // lives as long as the process
+    application = startFuzzApplication<QApplication>(*argv);
     workDir = new QTemporaryDir;
     if (!workDir->isValid())
         fail("no temporary directory");

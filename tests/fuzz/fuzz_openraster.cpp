@@ -13,8 +13,8 @@
 #include "io/ziparchivewriter.h"
 
 #include "filebytes.h"
+#include "fuzzapplication.h"
 #include "processthreads.h"
-#include "silentmessages.h"
 
 #include <QBuffer>
 #include <QImageWriter>
@@ -55,12 +55,8 @@ QByteArray archiveAround(const QByteArray &stackXml)
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    discardAllMessages(); // the PNG decoder's warnings
-    static int qtArgc = 1;
-    static char *qtArgv[] = {(*argv)[0], nullptr};
     (void)argc;
-    new QGuiApplication(qtArgc, qtArgv); // lives as long as the process
+    startFuzzApplication<QGuiApplication>(*argv);
 
     QImage white(16, 12, QImage::Format_RGB32);
     white.fill(Qt::white);
