@@ -3,29 +3,12 @@
 #include "app/tabletapplication.h"
 #include "canvas/tabletcanvas.h"
 #include "journal/journalfeed.h"
-#include "journal/journalpicture.h"
 #include "journal/recoveryjournal.h"
 #include "ui/closeprompt.h"
 #include "ui/mainwindow.h"
-#include "ui/panelstate.h"
 #include "ui/recoveryoffer.h"
-#include "ui/unsavedchanges.h"
 
 #include <QLoggingCategory>
-
-// A picture from the recovery journal comes back as one step, with its
-// current layer, and no file holds it.
-static void restorePicture(MainWindow &window, const JournalPicture &picture)
-{
-    TabletCanvas *canvas = window.canvas;
-    canvas->currentLayerIndex = picture.currentLayer;
-    if (!canvas->replacePicture(picture.layers, picture.layerOpacity,
-                                QCoreApplication::translate("RecoveryOffer", "Restore")))
-        canvas->currentLayer = &canvas->layers[canvas->currentLayerIndex];
-    if (auto *panel = window.findChild<PanelState *>())
-        panel->refresh();
-    window.unsavedChanges->markNoneHeld();
-}
 
 int main(int argc, char **argv)
 {
@@ -58,8 +41,9 @@ int main(int argc, char **argv)
     QObject::connect(
             &journal, &RecoveryJournal::unavailable, &mainWindow,
             [&](const QString &reason) { RecoveryOffer::tellUnavailable(&mainWindow, reason); });
-    RecoveryOffer::run(&mainWindow, &journal,
-                       [&](const JournalPicture &picture) { restorePicture(mainWindow, picture); });
+    RecoveryOffer::run(&mainWindow, &journal, [&](const JournalPicture &picture) {
+        RecoveryOffer::restoreInto(&mainWindow, picture);
+    });
     commandLine.openAtStart(mainWindow.fileCommands);
     const int code = app.exec();
     if (mainWindow.closePrompt->endedCleanly())

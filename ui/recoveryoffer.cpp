@@ -1,8 +1,13 @@
 #include "ui/recoveryoffer.h"
 
+#include "canvas/tabletcanvas.h"
+#include "journal/journalpicture.h"
 #include "journal/journalreader.h"
 #include "journal/recoveryjournal.h"
 #include "journal/recoveryslot.h"
+#include "ui/mainwindow.h"
+#include "ui/panelstate.h"
+#include "ui/unsavedchanges.h"
 
 #include <QLocale>
 #include <QMessageBox>
@@ -71,4 +76,15 @@ void RecoveryOffer::run(QWidget *parent, RecoveryJournal *journal, const Restore
         }
     }
     journal->start();
+}
+
+void RecoveryOffer::restoreInto(MainWindow *window, const JournalPicture &picture)
+{
+    TabletCanvas *canvas = window->canvas;
+    canvas->currentLayerIndex = picture.currentLayer;
+    if (!canvas->replacePicture(picture.layers, picture.layerOpacity, tr("Restore")))
+        canvas->currentLayer = &canvas->layers[canvas->currentLayerIndex];
+    if (auto *panel = window->findChild<PanelState *>())
+        panel->refresh();
+    window->unsavedChanges->markNoneHeld();
 }

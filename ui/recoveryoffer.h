@@ -7,6 +7,7 @@
 #include <functional>
 
 class JournalPicture;
+class MainWindow;
 class QWidget;
 class RecoveryJournal;
 
@@ -26,6 +27,9 @@ public:
     // Offers what there is, then starts journal: in the restored picture's
     // slot, or in a new one.
     static void run(QWidget *parent, RecoveryJournal *journal, const RestoreTo &restore);
+    // What Restore does in the program: the picture comes back into window's
+    // canvas as one undoable step, with its current layer, and no file holds it.
+    static void restoreInto(MainWindow *window, const JournalPicture &picture);
 
     enum Answer { Restore, Discard, Later };
     // The question, with Restore as its default button; a box closed

@@ -18,7 +18,9 @@
 #include "noiselayer.h"
 #include "pointerinput.h"
 #include "strokecanvas.h"
+#include "ui/mainwindow.h"
 #include "ui/recoveryoffer.h"
+#include "ui/unsavedchanges.h"
 
 #include <QFile>
 #include <QLocale>
@@ -149,6 +151,7 @@ private slots:
     void stepsUndoneAndRedoneReachJournal();
     void startOffersOrphanedPicture_data();
     void startOffersOrphanedPicture();
+    void restoredPictureIsOneUnsavedStep();
 
 private:
     std::unique_ptr<QTemporaryDir> data;
@@ -602,6 +605,37 @@ void RecoveryJournalTest::startOffersOrphanedPicture()
     QCOMPARE(QFile::exists(orphan), answer == QLatin1String("close"));
     // Not answered: still there for the next start, and free to take.
     QCOMPARE(RecoverySlot::claimOrphans().size(), size_t(answer == QLatin1String("close")));
+}
+
+// Restore as the program does it: the picture on the window's canvas as one
+// step that undoes, on its current layer, shown on the panel, and unsaved.
+void RecoveryJournalTest::restoredPictureIsOneUnsavedStep()
+{
+    auto *canvas = new TabletCanvas; // owned by the window
+    MainWindow window(canvas);
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QList<QImage> blank = canvas->layers;
+    const JournalPicture picture = pictureAfter(sampleRecords(), 3);
+    QCOMPARE(picture.currentLayer, 3);
+
+    RecoveryOffer::restoreInto(&window, picture);
+    for (int i = 0; i < JournalPicture::LayerCount; ++i) {
+        const QImage &restored = picture.layers[i];
+        QVERIFY(canvas->layers[i].width() >= restored.width());
+        QVERIFY(canvas->layers[i].height() >= restored.height());
+        QCOMPARE(firstDifference(canvas->layers[i].copy(restored.rect()), restored), QString());
+    }
+    QCOMPARE(canvas->layerOpacity, picture.layerOpacity);
+    QCOMPARE(canvas->currentLayerIndex, 3);
+    QCOMPARE(canvas->currentLayer, &canvas->layers[3]);
+    QVERIFY(window.layerButtons[3]->isChecked());
+    QVERIFY(window.unsavedChanges->isUnsaved());
+    QCOMPARE(canvas->undoStack()->count(), 1);
+    QCOMPARE(canvas->undoStack()->text(0), QStringLiteral("Restore"));
+
+    canvas->undoStack()->undo();
+    for (int i = 0; i < JournalPicture::LayerCount; ++i)
+        QCOMPARE(firstDifference(canvas->layers[i], blank[i]), QString());
 }
 
 // "--hold-slot": take a slot, name its journal, and wait to be killed.
