@@ -2,11 +2,11 @@
 
 #include "canvas/memorybudget.h"
 #include "canvas/tabletcanvas.h"
+#include "canvas/whiteimage.h"
 #include "canvas/zeroedimage.h"
 
 #include <QCoreApplication>
 #include <QPainter>
-#include <QRegion>
 
 #include <cstring>
 
@@ -18,31 +18,24 @@ QString outOfMemory()
                                        "There is not enough memory for layers of that size.");
 }
 
-// A blank layer on zeroed memory: transparent as it comes, white at the
-// bottom. Only the bottom layer's pixels are written, so a transparent layer
-// takes no memory until it is painted.
-QImage blankLayer(int index, const QSize &size, const QRect &keep = QRect())
+// A blank layer that costs no memory until painted: transparent on zeroed
+// memory, or at the bottom white on the shared white block.
+QImage blankLayer(int index, const QSize &size)
 {
-    QImage layer = ZeroedImage::create(size, TabletCanvas::LayerFormat,
-                                       index == 0 ? ZeroedImage::Whole : ZeroedImage::Sparse);
-    if (layer.isNull() || index != 0)
-        return layer;
-    if (keep.isEmpty()) {
-        layer.fill(Qt::white);
-        return layer;
-    }
-    // What keep covers is about to be written over anyway.
-    QPainter painter(&layer);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    for (const QRect &part : QRegion(layer.rect()) - QRegion(keep))
-        painter.fillRect(part, Qt::white);
-    return layer;
+    return index == 0 ? WhiteImage::create(size, TabletCanvas::LayerFormat)
+                      : ZeroedImage::create(size, TabletCanvas::LayerFormat);
+}
+
+// The one value every pixel of a blank layer holds.
+quint32 blankPixel(int index)
+{
+    return index == 0 ? 0xffffffffu : 0u;
 }
 
 // Copies a layer into the top-left corner of a larger blank one. Rows that
-// are all zero are left out: the blank layer holds zero there already, and
-// its pages stay untouched.
-void copyInto(QImage &grown, const QImage &layer)
+// hold the blank layer's own value throughout are left out: their pages stay
+// untouched.
+void copyInto(QImage &grown, const QImage &layer, quint32 blank)
 {
     if (layer.format() != grown.format()) {
         QPainter painter(&grown);
@@ -57,10 +50,10 @@ void copyInto(QImage &grown, const QImage &layer)
     uchar *const to = grown.bits();
     for (int y = 0; y < height; ++y) {
         const auto *row = reinterpret_cast<const quint32 *>(from + y * fromStride);
-        quint32 any = 0;
+        quint32 differs = 0;
         for (int x = 0; x < width; ++x)
-            any |= row[x];
-        if (any != 0)
+            differs |= row[x] ^ blank;
+        if (differs != 0)
             std::memcpy(to + y * toStride, row, rowBytes);
     }
 }
@@ -140,14 +133,14 @@ bool LayerGrowth::grow(QList<QImage> &layers, const QList<QSize> &sizes, const M
             bigger.append(QImage());
             continue;
         }
-        QImage image = blankLayer(i, grown.at(i), blank.value(i) ? QRect() : layer.rect());
+        QImage image = blankLayer(i, grown.at(i));
         if (image.isNull()) {
             if (reason)
                 *reason = outOfMemory();
             return false; // what was made so far goes with bigger
         }
         if (!blank.value(i))
-            copyInto(image, layer);
+            copyInto(image, layer, blankPixel(i));
         bigger.append(std::move(image));
     }
     for (int i = 0; i < layers.size(); ++i) {

@@ -3,6 +3,7 @@
 #include "canvas/layercompositor.h"
 #include "canvas/layergrowth.h"
 #include "canvas/memorybudget.h"
+#include "canvas/provisionalsize.h"
 #include "canvas/viewnavigator.h"
 #include "history/canvashistory.h"
 #include "io/backgroundload.h"
@@ -46,6 +47,7 @@ TabletCanvas::TabletCanvas()
     budget->addHolder([this] { return canvasHistory->byteCount(); });
     canvasHistory->setMemoryBudget(budget);
     connect(canvasHistory, &CanvasHistory::layersRestored, this, &TabletCanvas::showRestored);
+    provisionalSize = new ProvisionalSize(this, [this] { settleSize(); });
     initPixmap();
     // paintEvent paints the palette's background under the layers itself,
     // where it shows: a zoomed repaint covers it with an opaque composite.
@@ -104,6 +106,7 @@ void TabletCanvas::setLayerOpacity(int index, qint32 opacity)
 
 void TabletCanvas::initPixmap()
 {
+    growthWaiting = false;
     canvasHistory->clear();
     compositionMode = PencilTool;
     // At the canvas's size where the budget and the memory allow it, else at
@@ -158,9 +161,11 @@ bool TabletCanvas::growLayers(const QList<QSize> &sizes)
 
 bool TabletCanvas::loadImage(const QString &fileName)
 {
+    // The load goes on repainting, so a first frame may come meanwhile.
     QImage image = loader->run(fileName, LayerFormat, budget->snapshot(), &fileError);
     if (image.isNull())
         return false;
+    settleSize();
     canvasHistory->recordLayerReplace(currentLayerIndex,
                                       std::exchange(*currentLayer, std::move(image)),
                                       layerOpacity[currentLayerIndex], tr("Open"));
@@ -170,6 +175,7 @@ bool TabletCanvas::loadImage(const QString &fileName)
 
 void TabletCanvas::laySheet(int opacity)
 {
+    settleSize();
     QImage sheet(currentLayer->size(), LayerFormat);
     sheet.fill(QColor(255, 255, 255, opacity));
     canvasHistory->recordLayerReplace(
@@ -184,6 +190,7 @@ bool TabletCanvas::replacePicture(const QList<QImage> &newLayers,
 {
     if (newLayers.size() != LayerCount || newLayerOpacity.size() != LayerCount)
         return false;
+    settleSize();
     QList<QImage> converted;
     for (const QImage &layer : newLayers) {
         if (layer.isNull())
@@ -224,14 +231,16 @@ void TabletCanvas::showRestored(int layerIndex, const QRect &layerRect)
 
 bool TabletCanvas::saveImage(const QString &fileName)
 {
+    settleSize();
     return LayerImageFile::write(*currentLayer, fileName, &fileError);
 }
 
 // Layers never shrink, so making the window smaller and larger loses
 // nothing. Those that covered the window grow with it; a loaded picture
 // smaller than the window keeps its size.
-void TabletCanvas::resizeEvent(QResizeEvent *)
+void TabletCanvas::followWindow()
 {
+    growthWaiting = false;
     const QSize size = layerSize();
     QList<QSize> sizes;
     for (const QImage &layer : std::as_const(layers)) {
@@ -241,6 +250,23 @@ void TabletCanvas::resizeEvent(QResizeEvent *)
     }
     if (growLayers(sizes))
         followedSize = followedSize.expandedTo(size);
+}
+
+void TabletCanvas::settleSize()
+{
+    if (growthWaiting)
+        followWindow();
+}
+
+// A window about to be maximized is laid out at its normal size first; its
+// layers wait for the size of its first frame, or for the first edit, so
+// that a screen-sized layer is not made twice.
+void TabletCanvas::resizeEvent(QResizeEvent *)
+{
+    if (provisionalSize->holds())
+        growthWaiting = true;
+    else
+        followWindow();
     // The view keeps its origin, so a stroke in progress goes on from where
     // it was; resetting its history would draw a line from the corner.
     if (!penDown) {
@@ -258,6 +284,7 @@ void TabletCanvas::resizeEvent(QResizeEvent *)
 // The layers are drawn in device pixels, one layer pixel on z x z of them.
 void TabletCanvas::paintEvent(QPaintEvent *event)
 {
+    settleSize();
     QPainter painter(this);
     const CanvasView shown = view();
     const qreal ratio = devicePixelRatioF();
@@ -421,6 +448,7 @@ void TabletCanvas::handlePointer(const PointerEvent &event)
     switch (event.type) {
     case QEvent::MouseButtonPress:
         if (!penDown) {
+            settleSize();
             penDown = true;
             for (QPoint &point : recentPoints)
                 point = event.pos;

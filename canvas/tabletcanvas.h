@@ -25,6 +25,7 @@ class MemoryBudget;
 class QPainter;
 class QUndoStack;
 class PenStroke;
+class ProvisionalSize;
 class ViewNavigator;
 
 // The drawing surface: five stacked layers shown through a zoom factor and a
@@ -158,6 +159,10 @@ private:
     QRect layerToView(const QRect &layerRect) const;
     QSize layerSize() const;
     bool growLayers(const QList<QSize> &sizes);
+    // Grows the layers that follow the window to the canvas's size now;
+    // settleSize() does it only where a resize left it waiting.
+    void followWindow();
+    void settleSize();
 
     QString fileError;
     bool ringShown = false; // only while the pointer is over the canvas
@@ -165,6 +170,9 @@ private:
     // The size that every layer following the window covers; a loaded
     // picture smaller than it keeps its own size until painted beyond.
     QSize followedSize;
+    // Whether a resize's growth waits for the window's first frame.
+    ProvisionalSize *provisionalSize = nullptr; // a child
+    bool growthWaiting = false;
     MemoryBudget *budget = nullptr;   // a child
     BackgroundLoad *loader = nullptr; // a child
 

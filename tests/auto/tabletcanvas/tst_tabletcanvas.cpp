@@ -9,6 +9,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointingDevice>
+#include <QScreen>
+#include <QSet>
 #include <QTest>
 
 #include <climits>
@@ -62,6 +64,48 @@ std::unique_ptr<TabletCanvas> patternedCanvas()
     return canvas;
 }
 
+// The bottom layer's image as each event reaches the canvas, up to its first
+// paint, and the layers' size at that paint.
+class FirstPaintWatch : public QObject
+{
+public:
+    explicit FirstPaintWatch(TabletCanvas *canvas) : canvas(canvas)
+    {
+        canvas->installEventFilter(this);
+    }
+    QSet<qint64> bottomImages; // cacheKeys
+    QSize paintedLayerSize;    // empty until the first paint
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (paintedLayerSize.isEmpty()) {
+            bottomImages.insert(canvas->layers[0].cacheKey());
+            if (event->type() == QEvent::Paint)
+                paintedLayerSize = canvas->layers[0].size();
+        }
+        return false;
+    }
+
+private:
+    TabletCanvas *canvas;
+};
+
+// A canvas as its own window with layers of 16 x 16 pixels, given a normal
+// geometry of three quarters of the screen and then shown maximized, as the
+// main window shows itself: Qt lays it out at the normal size before the
+// platform gives it the maximized one.
+void showMaximizedFromSmallLayers(TabletCanvas &canvas)
+{
+    canvas.resize(16, 16);
+    canvas.initPixmap();
+    const QRect available = canvas.screen()->availableGeometry();
+    QRect normal(QPoint(0, 0), available.size() * 3 / 4);
+    normal.moveCenter(available.center());
+    canvas.setGeometry(normal);
+    canvas.showMaximized();
+}
+
 } // namespace
 
 class TestTabletCanvas : public QObject
@@ -84,6 +128,8 @@ private slots:
     void resizeKeepsDrawing();
     void resizeAfterSmallerPicture_data();
     void resizeAfterSmallerPicture();
+    void maximizedWindowMadeLayersTwice();
+    void pictureLoadedAtStartKeepsItsSize();
 };
 
 void TestTabletCanvas::startValuesDraw_data()
@@ -360,6 +406,9 @@ void TestTabletCanvas::resizeKeepsDrawing()
     QPainter painter(&canvas->layers[0]);
     painter.fillRect(5, 5, 3, 3, Qt::red);
     painter.fillRect(start.width() - 1, start.height() - 1, 1, 1, Qt::blue);
+    // A row of the bottom layer erased to transparent is kept too.
+    painter.setCompositionMode(QPainter::CompositionMode_Clear);
+    painter.fillRect(0, 10, start.width(), 1, Qt::transparent);
     painter.end();
     painter.begin(&canvas->layers[3]);
     painter.fillRect(start.width() - 2, 0, 2, start.height(), QColor(0, 255, 0, 100));
@@ -469,6 +518,36 @@ void TestTabletCanvas::resizeAfterSmallerPicture()
     for (const QPoint &beyond :
          {QPoint(32, 0), QPoint(0, 32), QPoint(50, 40), QPoint(corner.x(), 0)})
         QCOMPARE(grown.pixel(beyond), added);
+}
+
+// The layers of a window shown maximized are made once, at the size of its
+// first frame, not first at the normal size it is laid out at.
+void TestTabletCanvas::maximizedWindowMadeLayersTwice()
+{
+    TabletCanvas canvas;
+    FirstPaintWatch watch(&canvas);
+    showMaximizedFromSmallLayers(canvas);
+    QVERIFY(QTest::qWaitForWindowExposed(&canvas));
+    QTRY_VERIFY(!watch.paintedLayerSize.isEmpty());
+    QCOMPARE(watch.paintedLayerSize, canvas.view().toDevice(canvas.rect()).size());
+    QCOMPARE(watch.bottomImages.size(), 2); // the 16 x 16 one, then the final one
+    QCOMPARE(brokenCanvasInvariant(canvas), QString());
+}
+
+// A picture loaded while the maximized window is still to show its first
+// frame keeps its size when smaller than the canvas, and the other layers
+// follow the window.
+void TestTabletCanvas::pictureLoadedAtStartKeepsItsSize()
+{
+    TabletCanvas canvas;
+    showMaximizedFromSmallLayers(canvas);
+    const QString file = QFINDTESTDATA("../../data/pngsuite/basn6a08.png"); // 32 x 32
+    QVERIFY(!file.isEmpty());
+    QVERIFY(canvas.loadImage(file));
+    QVERIFY(QTest::qWaitForWindowExposed(&canvas));
+    QTRY_COMPARE(canvas.layers[1].size(), canvas.view().toDevice(canvas.rect()).size());
+    QCOMPARE(canvas.layers[0].size(), QSize(32, 32));
+    QCOMPARE(canvas.layers[4].size(), canvas.layers[1].size());
 }
 
 QTEST_MAIN(TestTabletCanvas)
