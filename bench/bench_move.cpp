@@ -1,9 +1,10 @@
 // One pen move with the pen down, through the canvas's whole path: a real
-// QMouseEvent sent to the canvas, the pen computed, the segment painted into
-// the current layer, the repaint scheduled. Floors, in the same process: the
-// same segments painted with a bare QPainter into an image of the layer's
-// size, on the GUI thread and on a thread of Qt's global thread pool, where
-// the raster engine does not split large blends over the pool.
+// QMouseEvent sent to the canvas, the pen computed, the segment (or, for the
+// airbrush, the three dabs) painted into the current layer, the repaint
+// scheduled. Floors, in the same process: the same segments or dabs painted
+// with a bare QPainter into an image of the layer's size, on the GUI thread
+// and on a thread of Qt's global thread pool, where the raster engine does
+// not split large blends over the pool.
 
 #include "benchmain.h"
 #include "canvas/tabletcanvas.h"
@@ -32,13 +33,15 @@ void setMoveTime(benchmark::State &state, Clock::time_point start)
                            / MovesPerFrame);
 }
 
-const char *const toolNames[] = {"pencil", "", "eraser", "brush"};
+// Argument 1 is the airbrush: dabs in the current colour whatever the tool.
+constexpr int Airbrush = 1;
+const char *const toolNames[] = {"pencil", "airbrush", "eraser", "brush"};
 
 struct Params
 {
     QSize size;
     qreal width;
-    int tool; // 0 pencil (source-over), 2 eraser (clear), 3 brush (source)
+    int tool; // 0 pencil (source-over), 1 airbrush, 2 eraser (clear), 3 brush (source)
     int zoom;
 
     explicit Params(const benchmark::State &state)
@@ -49,6 +52,12 @@ struct Params
     { }
     std::string label() const
     {
+        if (tool == Airbrush) // 21 x 21 dabs, whatever the pen's width
+            return QStringLiteral("%1x%2 airbrush zoom %3")
+                    .arg(size.width())
+                    .arg(size.height())
+                    .arg(zoom)
+                    .toStdString();
         return QStringLiteral("%1x%2 width %3 %4 zoom %5")
                 .arg(size.width())
                 .arg(size.height())
@@ -73,7 +82,9 @@ void setPen(TabletCanvas &canvas, const Params &p)
     // width = minWidth + 255 / widthDivisor
     canvas.minWidth = p.width > 10 ? int(p.width) - 3 : 0;
     canvas.widthDivisor = p.width > 10 ? 85 : 100;
-    canvas.compositionMode = p.tool;
+    canvas.compositionMode = p.tool == Airbrush ? int(TabletCanvas::PencilTool) : p.tool;
+    canvas.deviceKind = p.tool == Airbrush ? int(TabletCanvas::AirbrushDevice)
+                                           : int(TabletCanvas::StylusDevice);
     canvas.zoomFactor = p.zoom;
 }
 
@@ -96,7 +107,8 @@ void BM_Move(benchmark::State &state)
     }
     sendMouse(&canvas, QEvent::MouseButtonRelease, zigZagStep(step, p.size));
     if (std::abs(canvas.strokePen.widthF() - p.width) > 1e-6
-        || canvas.strokePen.color().alpha() != 127)
+        || canvas.strokePen.color().alpha() != 127
+        || (p.tool == Airbrush && canvas.fillBrush.style() != TabletCanvas::brushPattern(255)))
         state.SkipWithError("the pen is not the one asked for");
     state.SetLabel(p.label());
 }
@@ -128,25 +140,69 @@ void paintRawSegments(benchmark::State &state, const Params &p)
     state.SetLabel(p.label());
 }
 
+// The dabs the canvas paints for an airbrush: at each move a 21 x 21 ellipse
+// at each of the three latest points, in the colour and the fill pattern of
+// the mouse's pressure, source-over without antialiasing.
+void paintRawDabs(benchmark::State &state, const Params &p)
+{
+    QImage layer(p.size, TabletCanvas::LayerFormat);
+    layer.fill(Qt::white);
+    QColor colour = PenColour;
+    colour.setAlpha(127);
+    const QBrush brush(colour, TabletCanvas::brushPattern(255));
+    // The canvas's dab centres: the layer pixels under the view points.
+    const auto toLayer
+            = [&](const QPoint &view) { return QPoint(view.x() / p.zoom, view.y() / p.zoom); };
+    int step = 0;
+    QPoint recent[3];
+    for (QPoint &point : recent)
+        point = toLayer(zigZagStep(step, p.size));
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        for (int move = 0; move < MovesPerFrame; ++move) {
+            recent[2] = recent[1];
+            recent[1] = recent[0];
+            recent[0] = toLayer(zigZagStep(++step, p.size));
+            QPainter painter(&layer);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(brush);
+            for (const QPoint &centre : recent)
+                painter.drawEllipse(QRect(centre - QPoint(10, 10), QSize(21, 21)));
+        }
+        setMoveTime(state, start);
+    }
+    state.SetLabel(p.label());
+}
+
+void paintRaw(benchmark::State &state, const Params &p)
+{
+    if (p.tool == Airbrush)
+        paintRawDabs(state, p);
+    else
+        paintRawSegments(state, p);
+}
+
 void BM_MoveFloor(benchmark::State &state)
 {
-    paintRawSegments(state, Params(state));
+    paintRaw(state, Params(state));
 }
 
 void BM_MoveFloorNoSplit(benchmark::State &state)
 {
     const Params p(state);
-    QThreadPool::globalInstance()->start([&] { paintRawSegments(state, p); });
+    QThreadPool::globalInstance()->start([&] { paintRaw(state, p); });
     QThreadPool::globalInstance()->waitForDone();
 }
 
 void moveArgs(benchmark::internal::Benchmark *b)
 {
     for (int height : {1080, 2160})
-        for (int width : {255, 1700})
-            for (int tool : {0, 2, 3})
-                for (int zoom : {1, 8})
+        for (int zoom : {1, 8}) {
+            for (int width : {255, 1700, 4000, 10000})
+                for (int tool : {0, 2, 3})
                     b->Args({height, width, tool, zoom});
+            b->Args({height, 1700, Airbrush, zoom}); // dabs have no width
+        }
     b->Args({4320, 1700, 0, 1}); // for the scaling table
 }
 
