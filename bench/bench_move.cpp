@@ -113,7 +113,10 @@ void BM_Move(benchmark::State &state)
     state.SetLabel(p.label());
 }
 
-// The segments the canvas paints, in layer coordinates, with a bare painter.
+// The segments the canvas paints, in layer coordinates, with a bare painter:
+// from the view points divided by the zoom, finer than a layer pixel as the
+// canvas takes them (rounded to whole pixels, most zoomed segments would be
+// level, upright or empty, which Qt fills as rectangles or skips).
 void paintRawSegments(benchmark::State &state, const Params &p)
 {
     QImage layer(p.size, TabletCanvas::LayerFormat);
@@ -123,11 +126,11 @@ void paintRawSegments(benchmark::State &state, const Params &p)
     QPen pen(colour);
     pen.setWidthF(p.width);
     int step = 0;
-    QPoint from = zigZagStep(step, p.size) / p.zoom;
+    QPointF from = QPointF(zigZagStep(step, p.size)) / p.zoom;
     for (auto _ : state) {
         const Clock::time_point start = Clock::now();
         for (int move = 0; move < MovesPerFrame; ++move) {
-            const QPoint to = zigZagStep(++step, p.size) / p.zoom;
+            const QPointF to = QPointF(zigZagStep(++step, p.size)) / p.zoom;
             QPainter painter(&layer);
             painter.setRenderHint(QPainter::Antialiasing);
             painter.setCompositionMode(QPainter::CompositionMode(p.tool));
