@@ -19,6 +19,7 @@ public:
 
     int zoom() const { return z; }
     QPoint offset() const { return pan; }
+    qreal devicePixelRatio() const { return ratio; }
 
     // The device pixel nearest to a view point.
     QPoint toDevice(const QPointF &view) const;

@@ -5,6 +5,8 @@
 #include <QBrush>
 #include <QPainter>
 
+#include <utility>
+
 namespace {
 
 // Where the composite shows on the view: a layer rectangle within source,
@@ -15,6 +17,16 @@ QRect shownAt(const QRect &part, const QRect &source, const QRect &target, int z
 }
 
 const QRgb BottomBlank = 0xffffffff; // the bottom layer's blank colour, white
+
+// The smallest rectangle of whole 64 x 64 tiles that holds rect.
+QRect alignedToTiles(const QRect &rect)
+{
+    constexpr int Tile = 64;
+    const auto down
+            = [](int v) { return v >= 0 ? v / Tile * Tile : -((-v + Tile - 1) / Tile * Tile); };
+    return QRect(QPoint(down(rect.left()), down(rect.top())),
+                 QPoint(down(rect.right()) + Tile - 1, down(rect.bottom()) + Tile - 1));
+}
 
 } // namespace
 
@@ -42,11 +54,19 @@ void LayerCompositor::paint(QPainter &painter, const QList<QImage> &layers,
     }
     if (shown.isEmpty())
         return;
+    if (!recent.isEmpty())
+        dirty += std::exchange(recent, QRect());
     // What the content newly reaches, then what changed there and shows.
+    // The composited area grows in whole tiles: a stroke widens the content
+    // by a few pixels a move, and a strip that thin costs its rows' overhead
+    // every time. Beyond the content every layer is blank, which compose()
+    // fills.
     if (!composed.contains(content)) {
-        compose(layers, QRegion(content) - composed);
-        dirty -= QRegion(content) - composed;
-        composed = content;
+        const QRect grown = (composed | alignedToTiles(content)) & composite.rect();
+        const QRegion reached = QRegion(grown) - composed;
+        compose(layers, reached);
+        dirty -= reached;
+        composed = grown;
     }
     const QRegion changed = dirty & shown;
     if (!changed.isEmpty()) {
@@ -101,6 +121,7 @@ bool LayerCompositor::sync(const QList<QImage> &layers, const QList<qint32> &lay
     if (stale) {
         composed = QRect();
         dirty = QRegion();
+        recent = QRect();
         stale = false;
     }
     return content.isEmpty() || !composite.isNull();
@@ -130,6 +151,22 @@ void LayerCompositor::compose(const QList<QImage> &layers, const QRegion &area)
     }
 }
 
+// A stroke's pieces overlap one another: while a piece lies close to those
+// before it, the bounding rectangle of them grows instead of the region,
+// whose union of overlapping rectangles costs far more than compositing the
+// few pixels the rectangle adds.
+void LayerCompositor::markDirty(const QRect &rect)
+{
+    const auto area = [](const QRect &r) { return qint64(r.width()) * r.height(); };
+    const QRect merged = recent | rect;
+    if (area(merged) <= 2 * (area(recent) + area(rect))) {
+        recent = merged;
+        return;
+    }
+    dirty += recent;
+    recent = rect;
+}
+
 LayerCompositor::Known &LayerCompositor::entry(int index)
 {
     if (known.size() <= index)
@@ -153,7 +190,7 @@ void LayerCompositor::layerRestored(int index, const QRect &layerRect, const QIm
     k.key = layer.cacheKey();
     k.content |= changed;
     if (composed.intersects(changed))
-        dirty += changed & composed;
+        markDirty(changed & composed);
 }
 
 void LayerCompositor::markBlank(int index, const QImage &layer)

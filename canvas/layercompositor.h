@@ -60,12 +60,14 @@ private:
                     const QBrush &background, int zoom) const;
     bool sync(const QList<QImage> &layers, const QList<qint32> &layerOpacity, QRgb background);
     void compose(const QList<QImage> &layers, const QRegion &area);
+    void markDirty(const QRect &rect);
     Known &entry(int index);
 
     QList<Known> known;
     QImage composite; // Format_RGB32, the size of the largest layer
     QRect composed;   // composited once; up to date but where dirty
     QRegion dirty;    // changed since composited, within composed
+    QRect recent;     // changed too, not yet in dirty: see markDirty()
     QRect content;    // bounds of the visible layers' content
     QRgb backgroundColour = 0;
     bool stale = true; // the composite is stale everywhere

@@ -3,6 +3,7 @@
 #include "canvas/layercompositor.h"
 #include "canvas/layergrowth.h"
 #include "canvas/memorybudget.h"
+#include "canvas/pointerring.h"
 #include "canvas/provisionalsize.h"
 #include "canvas/viewnavigator.h"
 #include "history/canvashistory.h"
@@ -14,15 +15,14 @@
 
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QStatusTipEvent>
 #include <QUndoStack>
 
 #include <cmath>
 #include <utility>
 
-// The pointer ring: a circle of 16 x 16 pixels from (x - 8, y - 8) to
-// (x + 7, y + 7) around the pointer, in view coordinates.
-static constexpr int RingRadius = 8;
+static constexpr int RingRadius = PointerRing::Radius;
 // The side of the square a press or a release repaints.
 static constexpr int RepaintSquareSize = 100;
 
@@ -32,6 +32,7 @@ static_assert(int(TabletCanvas::PencilTool) == int(QPainter::CompositionMode_Sou
 
 TabletCanvas::TabletCanvas()
     : compositor(std::make_unique<LayerCompositor>()),
+      ring(std::make_unique<PointerRing>()),
       canvasHistory(new CanvasHistory(layers, layerOpacity, this)),
       penStroke(std::make_unique<PenStroke>(
               *this, *canvasHistory, [this](const QList<QSize> &sizes) { growLayers(sizes); },
@@ -87,7 +88,7 @@ QSize TabletCanvas::layerSize() const
 
 CanvasView TabletCanvas::view() const
 {
-    return CanvasView(zoomFactor, panOffset, devicePixelRatioF());
+    return CanvasView(zoomFactor, panOffset, pointerRatio > 0 ? pointerRatio : devicePixelRatioF());
 }
 
 void TabletCanvas::keepPictureInView()
@@ -285,6 +286,7 @@ void TabletCanvas::resizeEvent(QResizeEvent *)
 void TabletCanvas::paintEvent(QPaintEvent *event)
 {
     settleSize();
+    scheduled = QRect();
     QPainter painter(this);
     const CanvasView shown = view();
     const qreal ratio = devicePixelRatioF();
@@ -300,13 +302,8 @@ void TabletCanvas::paintEvent(QPaintEvent *event)
     }
     painter.resetTransform();
 
-    if (ringShown) {
-        painter.setPen(QPen(palette().color(QPalette::WindowText), 0));
-        painter.setBrush(Qt::NoBrush);
-        // Inscribed in 15 x 15, the outline covers 16 x 16 pixels.
-        painter.drawEllipse(QRect(ringPos - QPoint(RingRadius, RingRadius),
-                                  QSize(2 * RingRadius - 1, 2 * RingRadius - 1)));
-    }
+    if (ringShown)
+        ring->draw(painter, ringPos, palette().color(QPalette::WindowText), ratio);
 }
 
 void TabletCanvas::updateBrush(const PointerEvent *event)
@@ -418,7 +415,11 @@ void TabletCanvas::scheduleRepaint(const QRect &a, const QRect &b, const QRect &
     const auto area = [](const QRect &r) { return qint64(r.width()) * r.height(); };
     const QRect bounds = a | b | c;
     if (area(bounds) <= 2 * (area(a) + area(b) + area(c))) {
-        update(bounds);
+        // The moves of one frame, each overlapping the last, go as one
+        // growing rectangle: Qt's region then stays that one rectangle.
+        const QRect widened = scheduled | bounds;
+        scheduled = area(widened) <= 2 * (area(scheduled) + area(bounds)) ? widened : bounds;
+        update(scheduled);
         return;
     }
     for (const QRect &part : {a, b, c}) {
@@ -440,6 +441,7 @@ void TabletCanvas::liftPen()
 
 void TabletCanvas::handlePointer(const PointerEvent &event)
 {
+    const QScopedValueRollback<qreal> ratioKept(pointerRatio, devicePixelRatioF());
     // A pen that moves without its button was released where no release
     // reached the canvas.
     if (event.hovering)

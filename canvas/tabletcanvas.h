@@ -26,6 +26,7 @@ class QPainter;
 class QUndoStack;
 class PenStroke;
 class ProvisionalSize;
+class PointerRing;
 class ViewNavigator;
 
 // The drawing surface: five stacked layers shown through a zoom factor and a
@@ -166,6 +167,15 @@ private:
 
     QString fileError;
     bool ringShown = false; // only while the pointer is over the canvas
+    // While a pointer event is handled: the device pixel ratio read at its
+    // start (reading it walks to the window's screen, and a move maps
+    // points many times); 0 otherwise.
+    qreal pointerRatio = 0;
+    // The bounding rectangle of what the moves scheduled since the last
+    // repaint: a move widens it instead of adding a rectangle that overlaps
+    // the others to the region Qt keeps. Qt's region stays what is to be
+    // repainted; this only keeps it simple.
+    QRect scheduled;
     ViewNavigator *navigator = nullptr;
     // The size that every layer following the window covers; a loaded
     // picture smaller than it keeps its own size until painted beyond.
@@ -177,6 +187,7 @@ private:
     BackgroundLoad *loader = nullptr; // a child
 
     std::unique_ptr<LayerCompositor> compositor;
+    std::unique_ptr<PointerRing> ring;
     CanvasHistory *canvasHistory; // a child
     std::unique_ptr<PenStroke> penStroke;
 };

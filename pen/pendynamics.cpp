@@ -11,8 +11,11 @@ static int clampToByte(int value)
 void PenDynamics::apply(TabletCanvas &canvas, const PointerEvent &event)
 {
     const int p = event.pressure;
-    int h, s, v, a;
-    canvas.penColor.getHsv(&h, &s, &v, &a);
+    // The colour as HSV, for a saturation source only: the conversion is
+    // the dearest part of this, and most pens have none.
+    int h = 0, s = 0, v = 0, a = 0;
+    if (canvas.saturationSource >= 0 && canvas.saturationSource <= 2)
+        canvas.penColor.getHsv(&h, &s, &v, &a);
 
     // A divisor of 0 leaves the pressure term out instead of dividing by it.
     switch (canvas.alphaSource) {

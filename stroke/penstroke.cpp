@@ -89,7 +89,7 @@ QRect PenStroke::release(bool paintTap)
 QPointF PenStroke::toLayer(const QPointF &view) const
 {
     const CanvasView shown = canvas.view();
-    const qreal ratio = canvas.devicePixelRatioF();
+    const qreal ratio = shown.devicePixelRatio();
     const QPointF device(view.x() * ratio, view.y() * ratio);
     return device / qMax(shown.zoom(), 1) + QPointF(shown.offset());
 }
