@@ -5,6 +5,7 @@
 #include <QBrush>
 #include <QPainter>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -132,11 +133,38 @@ bool LayerCompositor::sync(const QList<QImage> &layers, const QList<qint32> &lay
 // white is filled instead of blended, the others' transparency left out.
 void LayerCompositor::compose(const QList<QImage> &layers, const QRegion &area)
 {
-    QPainter composer(&composite);
-    composer.setCompositionMode(QPainter::CompositionMode_Source);
+    // A repaint's few hundred pixels cost a painter far more to set up than
+    // to blend; there the composite is written directly, with the raster
+    // engine's own arithmetic, so that the pixels are the same.
+    const QRect bounds = area.boundingRect();
+    bool direct = qint64(bounds.width()) * bounds.height() <= DirectArea;
+    for (int i = 0; direct && i < layers.size(); ++i)
+        direct = layers.at(i).format() == QImage::Format_ARGB32_Premultiplied;
     QRegion white;
     if (!layers.isEmpty() && known.at(0).visible)
         white = (area & layers.at(0).rect()) - known.at(0).content;
+    if (direct) {
+        // The bottom layer's content is blended straight onto the
+        // background; the rest is filled.
+        QRegion bottom;
+        if (!layers.isEmpty() && known.at(0).visible)
+            bottom = area & known.at(0).content;
+        for (const QRect &part : area - white - bottom)
+            fillPart(part, backgroundColour);
+        for (const QRect &part : white)
+            fillPart(part, BottomBlank);
+        for (const QRect &part : bottom)
+            blendPart(layers.at(0), part, backgroundColour | 0xff000000u);
+        for (int i = 1; i < layers.size(); ++i) {
+            if (!known.at(i).visible || known.at(i).content.isEmpty())
+                continue;
+            for (const QRect &part : area &known.at(i).content)
+                blendPart(layers.at(i), part, 0);
+        }
+        return;
+    }
+    QPainter composer(&composite);
+    composer.setCompositionMode(QPainter::CompositionMode_Source);
     for (const QRect &part : area - white)
         composer.fillRect(part, QColor(backgroundColour));
     for (const QRect &part : white)
@@ -148,6 +176,67 @@ void LayerCompositor::compose(const QList<QImage> &layers, const QRegion &area)
         const QImage &layer = layers.at(i);
         for (const QRect &part : area &known.at(i).content)
             composer.drawImage(part.topLeft(), layer, part);
+    }
+}
+
+// The composite under part, in one opaque colour.
+void LayerCompositor::fillPart(const QRect &part, QRgb colour)
+{
+    const QRect clipped = part & composite.rect();
+    uchar *const bits = composite.bits();
+    const qsizetype line = composite.bytesPerLine();
+    const QRgb value = colour | 0xff000000u;
+    for (int y = clipped.top(); y <= clipped.bottom(); ++y)
+        std::fill_n(reinterpret_cast<QRgb *>(bits + y * line) + clipped.left(), clipped.width(),
+                    value);
+}
+
+namespace {
+
+// Source-over of a premultiplied pixel s onto d as the raster engine blends:
+// s + d * (255 - alpha of s), each channel x * a rounded as (t + (t >> 8) +
+// 0x80) >> 8, which leaves d whole under a transparent s and nothing of it
+// under an opaque one.
+inline QRgb over(QRgb s, QRgb d)
+{
+    const uint a = qAlpha(~s);
+    uint rb = (d & 0xff00ff) * a;
+    rb = ((rb + ((rb >> 8) & 0xff00ff) + 0x800080) >> 8) & 0xff00ff;
+    uint ag = ((d >> 8) & 0xff00ff) * a;
+    ag = (ag + ((ag >> 8) & 0xff00ff) + 0x800080) & 0xff00ff00;
+    return s + (ag | rb);
+}
+
+} // namespace
+
+// A premultiplied layer source-over onto the composite under part, or onto
+// one opaque colour (an opaque under), which then need not be filled first.
+void LayerCompositor::blendPart(const QImage &layer, const QRect &part, QRgb under)
+{
+    const QRect clipped = part & composite.rect() & layer.rect();
+    uchar *const bits = composite.bits();
+    const qsizetype line = composite.bytesPerLine();
+    const uchar *const from = layer.constBits();
+    const qsizetype fromLine = layer.bytesPerLine();
+    const int width = clipped.width();
+    for (int y = clipped.top(); y <= clipped.bottom(); ++y) {
+        QRgb *to = reinterpret_cast<QRgb *>(bits + y * line) + clipped.left();
+        const QRgb *source = reinterpret_cast<const QRgb *>(from + y * fromLine) + clipped.left();
+        // Most pixels are opaque or transparent, and cheaper taken so.
+        if (qAlpha(under) == 255) {
+            for (int x = 0; x < width; ++x) {
+                const QRgb s = source[x];
+                to[x] = s >= 0xff000000u ? s : s == 0 ? under : over(s, under);
+            }
+        } else {
+            for (int x = 0; x < width; ++x) {
+                const QRgb s = source[x];
+                if (s >= 0xff000000u)
+                    to[x] = s;
+                else if (s != 0)
+                    to[x] = over(s, to[x]);
+            }
+        }
     }
 }
 

@@ -60,6 +60,10 @@ private:
                     const QBrush &background, int zoom) const;
     bool sync(const QList<QImage> &layers, const QList<qint32> &layerOpacity, QRgb background);
     void compose(const QList<QImage> &layers, const QRegion &area);
+    void fillPart(const QRect &part, QRgb colour);
+    void blendPart(const QImage &layer, const QRect &part, QRgb under);
+    // The most pixels compose() writes without a painter.
+    static constexpr qint64 DirectArea = 128 * 128;
     void markDirty(const QRect &rect);
     Known &entry(int index);
 
