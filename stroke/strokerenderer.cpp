@@ -2,15 +2,25 @@
 
 #include <QBrush>
 #include <QPainter>
+#include <QVarLengthArray>
+#include <QtAlgorithms>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <limits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
 constexpr int TileSize = TileSet::TileSize;
 constexpr int DabSize = 21;
+// The pixels weighed in one go.
+constexpr int WeighedAtOnce = 16;
 
 // A blend of two premultiplied pixels, paint * weight + under * (255 -
 // weight), each channel rounded.
@@ -24,12 +34,80 @@ inline QRgb blend(QRgb paint, QRgb under, uint weight)
     return channel(0) | channel(8) | channel(16) | channel(24);
 }
 
+// blend() of count pixels at one weight, from under into to (which may be
+// the same pixels). Each channel's sum fits in 16 bits, so two channels are
+// blended at once in a 32-bit word, or eight in a vector register.
+void blendRun(QRgb *to, const QRgb *under, int count, QRgb paint, uint weight)
+{
+    const uint rest = 255 - weight;
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i rests = _mm_set1_epi16(short(rest));
+    // paint * weight + 128 per channel, for two pixels.
+    const __m128i paints
+            = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(_mm_set1_epi32(int(paint)), zero),
+                                            _mm_set1_epi16(short(weight))),
+                            _mm_set1_epi16(128));
+    const auto half = [&](__m128i channels) {
+        const __m128i t = _mm_add_epi16(_mm_mullo_epi16(channels, rests), paints);
+        return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+    };
+    for (; i + 4 <= count; i += 4) {
+        const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i *>(under + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(to + i),
+                         _mm_packus_epi16(half(_mm_unpacklo_epi8(pixels, zero)),
+                                          half(_mm_unpackhi_epi8(pixels, zero))));
+    }
+#endif
+    const uint paintRb = (paint & 0x00ff00ffu) * weight + 0x00800080u;
+    const uint paintAg = ((paint >> 8) & 0x00ff00ffu) * weight + 0x00800080u;
+    for (; i < count; ++i) {
+        const QRgb pixel = under[i];
+        const uint rb = (pixel & 0x00ff00ffu) * rest + paintRb;
+        const uint ag = ((pixel >> 8) & 0x00ff00ffu) * rest + paintAg;
+        to[i] = (((rb + ((rb >> 8) & 0x00ff00ffu)) >> 8) & 0x00ff00ffu)
+                | ((ag + ((ag >> 8) & 0x00ff00ffu)) & 0xff00ff00u);
+    }
+}
+
+// The first of weights[from..to] below full (covered: false) or at full or
+// above (covered: true), or to + 1 where there is none.
+int firstOf(bool covered, const quint8 *weights, int from, int to, uint full)
+{
+    int x = from;
+#if defined(__SSE2__)
+    const __m128i fulls = _mm_set1_epi8(char(full));
+    for (; x + 16 <= to + 1; x += 16) {
+        const __m128i kept = _mm_loadu_si128(reinterpret_cast<const __m128i *>(weights + x));
+        // Bits set where kept >= full.
+        const int atFull = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(kept, fulls), kept));
+        const int found = covered ? atFull : ~atFull & 0xffff;
+        if (found)
+            return x + int(qCountTrailingZeroBits(uint(found)));
+    }
+#endif
+    while (x <= to && (weights[x] >= full) != covered)
+        ++x;
+    return x;
+}
+
+// The pixels of a layer row a piece reaches, left to right inclusive (none
+// when left > right), and within them those it covers at its full weight,
+// fullLeft to fullRight; each other pixel's weight is told by the piece.
+struct RowSpan
+{
+    int left, right, fullLeft, fullRight;
+};
+
 // The pixels Qt fills for a 21 x 21 ellipse without antialiasing, and for
 // each dense pattern the 8 x 8 bits it sets from the layer's origin on.
 struct DabMasks
 {
     std::array<std::array<bool, DabSize>, DabSize> ellipse{};
     std::array<std::array<std::array<bool, 8>, 8>, 8> patterns{}; // by style 1 (solid) .. 8
+    // Per ellipse row its first and last pixel (first > last in a row without any).
+    std::array<std::array<int, 2>, DabSize> rows{};
 
     DabMasks()
     {
@@ -43,6 +121,13 @@ struct DabMasks
         for (int y = 0; y < DabSize; ++y)
             for (int x = 0; x < DabSize; ++x)
                 ellipse[y][x] = qAlpha(image.pixel(x, y)) != 0;
+        for (int y = 0; y < DabSize; ++y) {
+            rows[y] = {DabSize, -1};
+            for (int x = 0; x < DabSize; ++x) {
+                if (ellipse[y][x])
+                    rows[y] = {std::min(rows[y][0], x), x};
+            }
+        }
         for (int style = 1; style <= 8; ++style) {
             QImage tile(8, 8, QImage::Format_ARGB32_Premultiplied);
             tile.fill(Qt::transparent);
@@ -62,12 +147,203 @@ const DabMasks &dabMasks()
     return masks;
 }
 
+// A segment's coverage: the part of a one-pixel-wide box around a pixel's
+// centre that lies within the capsule, taken along the distance to the
+// segment: full within radius - 1/2, none beyond radius + 1/2, linear
+// between. Where each row's reach is worked out, only its pixels near the
+// capsule's edge are weighed one by one.
+struct SegmentCover
+{
+    QRect area;
+    float ax, ay, dx, dy, inverse, outer, outerSquared, innerSquared, strength;
+    uint full;
+    // Each row's reach, worked out with room to spare for the rounding of
+    // the per-pixel weights; without it every pixel of the area is weighed.
+    bool spans = false;
+    double reachOuter = 0, reachInner = 0, lengthSquared = 0, inverseDx = 0, inverseDy = 0;
+    double outerLength = 0, innerLength = 0;
+
+    uint weightAt(int x, int y) const
+    {
+        const float px = float(x) + 0.5f - ax, py = float(y) + 0.5f - ay;
+        const float t = qBound(0.0f, (px * dx + py * dy) * inverse, 1.0f);
+        const float ex = px - t * dx, ey = py - t * dy;
+        const float distanceSquared = ex * ex + ey * ey;
+        if (distanceSquared >= outerSquared)
+            return 0;
+        const float coverage
+                = distanceSquared <= innerSquared ? 1.0f : outer - std::sqrt(distanceSquared);
+        return uint(qMin(coverage, 1.0f) * strength + 0.5f);
+    }
+
+    // weightAt() of count pixels of row y from x on, into weights, which has
+    // room for count rounded up to a multiple of four.
+    void weighRow(int x, int y, int count, uint *weights) const
+    {
+#if defined(__SSE2__)
+        // The same operations in the same order on four pixels at once.
+        const __m128 py = _mm_set1_ps(float(y) + 0.5f - ay);
+        const __m128 half = _mm_set1_ps(0.5f), zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f);
+        const __m128 vax = _mm_set1_ps(ax), vdx = _mm_set1_ps(dx), vdy = _mm_set1_ps(dy);
+        const __m128 pyDy = _mm_mul_ps(py, vdy);
+        for (int i = 0; i < count; i += 4) {
+            const __m128i xs = _mm_add_epi32(_mm_set1_epi32(x + i), _mm_setr_epi32(0, 1, 2, 3));
+            const __m128 px = _mm_sub_ps(_mm_add_ps(_mm_cvtepi32_ps(xs), half), vax);
+            const __m128 along
+                    = _mm_mul_ps(_mm_add_ps(_mm_mul_ps(px, vdx), pyDy), _mm_set1_ps(inverse));
+            const __m128 t = _mm_max_ps(zero, _mm_min_ps(one, along));
+            const __m128 ex = _mm_sub_ps(px, _mm_mul_ps(t, vdx));
+            const __m128 ey = _mm_sub_ps(py, _mm_mul_ps(t, vdy));
+            const __m128 distanceSquared = _mm_add_ps(_mm_mul_ps(ex, ex), _mm_mul_ps(ey, ey));
+            const __m128 inside = _mm_cmple_ps(distanceSquared, _mm_set1_ps(innerSquared));
+            const __m128 edge = _mm_sub_ps(_mm_set1_ps(outer), _mm_sqrt_ps(distanceSquared));
+            const __m128 coverage = _mm_or_ps(_mm_and_ps(inside, one), _mm_andnot_ps(inside, edge));
+            const __m128 weight = _mm_add_ps(
+                    _mm_mul_ps(_mm_min_ps(coverage, one), _mm_set1_ps(strength)), half);
+            const __m128 reached = _mm_cmplt_ps(distanceSquared, _mm_set1_ps(outerSquared));
+            const __m128i result
+                    = _mm_and_si128(_mm_castps_si128(reached), _mm_cvttps_epi32(weight));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(weights + i), result);
+        }
+#else
+        for (int i = 0; i < count; ++i)
+            weights[i] = weightAt(x + i, y);
+#endif
+    }
+
+    // The offsets from the segment's start, along a row at offset py from
+    // it, of the points within reach of the segment (reachLength is reach
+    // times its length): the capsule is convex, so they are one interval,
+    // the hull of the two end circles' and the band's.
+    bool within(double py, double reach, double reachLength, double &low, double &high) const
+    {
+        low = std::numeric_limits<double>::infinity();
+        high = -low;
+        const double reachSquared = reach * reach;
+        double h = reachSquared - py * py;
+        if (h >= 0) {
+            h = std::sqrt(h);
+            low = -h;
+            high = h;
+        }
+        const double qy = py - double(dy);
+        h = reachSquared - qy * qy;
+        if (h >= 0) {
+            h = std::sqrt(h);
+            low = std::min(low, double(dx) - h);
+            high = std::max(high, double(dx) + h);
+        }
+        if (lengthSquared <= 0)
+            return low <= high;
+        // 0 <= p . d <= |d|^2 and |p x d| <= reach |d|, for p = (px, py).
+        double bandLow = -std::numeric_limits<double>::infinity(), bandHigh = -bandLow;
+        const double along = py * double(dy), across = py * double(dx);
+        if (dx != 0) {
+            const double u = -along * inverseDx, v = (lengthSquared - along) * inverseDx;
+            bandLow = std::min(u, v);
+            bandHigh = std::max(u, v);
+        } else if (along < 0 || along > lengthSquared) {
+            return low <= high;
+        }
+        if (dy != 0) {
+            const double u = (across - reachLength) * inverseDy;
+            const double v = (across + reachLength) * inverseDy;
+            bandLow = std::max(bandLow, std::min(u, v));
+            bandHigh = std::min(bandHigh, std::max(u, v));
+        } else if (std::abs(across) > reachLength) {
+            return low <= high;
+        }
+        if (bandLow <= bandHigh) {
+            low = std::min(low, bandLow);
+            high = std::max(high, bandHigh);
+        }
+        return low <= high;
+    }
+
+    // The pixels whose centres lie within [low, high] of the start, in area.
+    void pixelsWithin(double low, double high, int &left, int &right) const
+    {
+        // Held within the area first, so that the conversions cannot overflow.
+        const double from = std::max(low + double(ax) - 0.5, double(area.left()));
+        const double to = std::min(high + double(ax) - 0.5, double(area.right()));
+        left = int(from); // truncated, then rounded up
+        left += left < from;
+        right = int(to);
+        right -= right > to;
+    }
+
+    RowSpan row(int y) const
+    {
+        const double py = double(y) + 0.5 - double(ay);
+        double low, high;
+        if (!within(py, reachOuter, outerLength, low, high))
+            return {1, 0, 1, 0};
+        RowSpan span;
+        pixelsWithin(low, high, span.left, span.right);
+        span.fullLeft = span.right + 1;
+        span.fullRight = span.right;
+        if (reachInner > 0 && within(py, reachInner, innerLength, low, high)) {
+            int left, right;
+            pixelsWithin(low, high, left, right);
+            if (left <= right) {
+                span.fullLeft = std::max(left, span.left);
+                span.fullRight = std::min(right, span.right);
+            }
+        }
+        return span;
+    }
+};
+
+// Airbrush dabs: the fill pattern's pixels within any of the dabs' ellipses.
+struct DabCover
+{
+    QRect area;
+    const QPoint *centres;
+    int count;
+    const DabMasks &masks;
+    const std::array<std::array<bool, 8>, 8> &bits;
+    uint full;
+    static constexpr bool spans = true;
+
+    uint weightAt(int x, int y) const
+    {
+        if (!bits[y & 7][x & 7])
+            return 0;
+        for (int i = 0; i < count; ++i) {
+            const int u = x - centres[i].x() + 10, v = y - centres[i].y() + 10;
+            if (u >= 0 && u < DabSize && v >= 0 && v < DabSize && masks.ellipse[v][u])
+                return full;
+        }
+        return 0;
+    }
+
+    void weighRow(int x, int y, int count, uint *weights) const
+    {
+        for (int i = 0; i < count; ++i)
+            weights[i] = weightAt(x + i, y);
+    }
+
+    RowSpan row(int y) const
+    {
+        int left = area.right() + 1, right = area.left() - 1;
+        for (int i = 0; i < count; ++i) {
+            const int v = y - centres[i].y() + 10;
+            if (v < 0 || v >= DabSize || masks.rows[v][0] > masks.rows[v][1])
+                continue;
+            left = std::min(left, centres[i].x() - 10 + masks.rows[v][0]);
+            right = std::max(right, centres[i].x() - 10 + masks.rows[v][1]);
+        }
+        left = std::max(left, area.left());
+        right = std::min(right, area.right());
+        return {left, right, right + 1, right};
+    }
+};
+
 } // namespace
 
 struct StrokeRenderer::CoatTile
 {
     quint8 weight[TileSize * TileSize];
-    QRgb paint[TileSize * TileSize];
 };
 
 StrokeRenderer::StrokeRenderer() = default;
@@ -76,6 +352,8 @@ StrokeRenderer::~StrokeRenderer() = default;
 void StrokeRenderer::clear()
 {
     coat.clear();
+    lastFullRows.clear();
+    lastFullWeight = 0;
 }
 
 StrokeRenderer::CoatTile &StrokeRenderer::coatTile(const QPoint &index)
@@ -89,43 +367,187 @@ StrokeRenderer::CoatTile &StrokeRenderer::coatTile(const QPoint &index)
     return *tile;
 }
 
-// Gives every pixel of area the weight and paint cover(x, y, &paint) says,
-// where it is stronger than the coat's, and recomposes those pixels.
+// Gives every pixel of area the weight cover tells, where it is stronger than
+// the coat's, and recomposes those pixels from their pre-stroke values with
+// paint; returns the rectangle of the pixels it changed. A pixel the coat
+// holds at the piece's full weight or more is left without weighing it, and
+// one row's run of fully covered pixels is blended at once. The pixels the
+// last piece covered fully are not looked at again by a piece no stronger.
 template<typename Cover>
-void StrokeRenderer::lay(QImage &layer, const QRect &area, const Cover &cover)
+QRect StrokeRenderer::lay(QImage &layer, const QRect &area, QRgb paint, const Cover &cover)
 {
     if (aboutToChange)
         aboutToChange(area);
     uchar *const bits = layer.bits();
     const qsizetype line = layer.bytesPerLine();
-    const QRect tiles(TileSet::indexOf(area.topLeft()), TileSet::indexOf(area.bottomRight()));
-    for (int ty = tiles.top(); ty <= tiles.bottom(); ++ty) {
-        for (int tx = tiles.left(); tx <= tiles.right(); ++tx) {
-            const QPoint index(tx, ty);
-            const QRect part = area & TileSet::tileRect(index);
-            CoatTile &tile = coatTile(index);
-            const QImage *original = before ? before->tile(index) : nullptr;
-            const int left = tx * TileSize, top = ty * TileSize;
-            for (int y = part.top(); y <= part.bottom(); ++y) {
-                auto *pixels = reinterpret_cast<QRgb *>(bits + y * line);
-                const QRgb *under = original && y - top < original->height()
-                        ? reinterpret_cast<const QRgb *>(original->constScanLine(y - top))
-                        : nullptr;
-                const int row = (y - top) * TileSize - left;
-                for (int x = part.left(); x <= part.right(); ++x) {
-                    QRgb paint;
-                    const uint weight = cover(x, y, &paint);
-                    if (weight <= tile.weight[row + x])
-                        continue;
-                    tile.weight[row + x] = quint8(weight);
-                    tile.paint[row + x] = paint;
-                    const QRgb old
-                            = under && x - left < original->width() ? under[x - left] : pixels[x];
-                    pixels[x] = blend(paint, old, weight);
+    const uint full = cover.full;
+    int changedLeft = area.right() + 1, changedRight = area.left() - 1;
+    int changedTop = area.bottom() + 1, changedBottom = area.top() - 1;
+    const auto changedRect = [&] {
+        if (changedLeft > changedRight)
+            return QRect();
+        return QRect(QPoint(changedLeft, changedTop), QPoint(changedRight, changedBottom));
+    };
+    if (!cover.spans) { // every pixel of a small area weighed
+        lastFullRows.clear();
+        for (int ty = area.top() / TileSize; ty <= area.bottom() / TileSize; ++ty) {
+            for (int tx = area.left() / TileSize; tx <= area.right() / TileSize; ++tx) {
+                const QPoint index(tx, ty);
+                const QRect part = area & TileSet::tileRect(index);
+                quint8 *const weights = coatTile(index).weight;
+                const QImage *original = before ? before->tile(index) : nullptr;
+                const int left = tx * TileSize, top = ty * TileSize;
+                for (int y = part.top(); y <= part.bottom(); ++y) {
+                    auto *pixels = reinterpret_cast<QRgb *>(bits + y * line);
+                    const bool held = original && y - top < original->height();
+                    const QRgb *under = held
+                            ? reinterpret_cast<const QRgb *>(original->constScanLine(y - top))
+                            : nullptr;
+                    const int heldEnd = held ? left + original->width() : left;
+                    const int row = (y - top) * TileSize - left;
+                    bool rowChanged = false;
+                    for (int x = part.left(); x <= part.right(); ++x) {
+                        quint8 &kept = weights[row + x];
+                        if (kept >= full)
+                            continue;
+                        const uint weight = cover.weightAt(x, y);
+                        if (weight <= kept)
+                            continue;
+                        kept = quint8(weight);
+                        pixels[x] = blend(paint, x < heldEnd ? under[x - left] : pixels[x], weight);
+                        changedLeft = std::min(changedLeft, x);
+                        changedRight = std::max(changedRight, x);
+                        rowChanged = true;
+                    }
+                    if (rowChanged) {
+                        changedTop = std::min(changedTop, y);
+                        changedBottom = std::max(changedBottom, y);
+                    }
                 }
             }
         }
+        return changedRect();
     }
+    const bool skipLast = lastFullWeight >= full;
+    fullRows.assign(size_t(area.height()), {1, 0});
+    // One band of tiles at a time: the coat's, and the pre-stroke pixels
+    // where the history holds them (beyond, the layer's own are used).
+    struct Column
+    {
+        CoatTile *coat;
+        const uchar *under;
+        qsizetype underLine;
+        int underWidth, underHeight;
+    };
+    const int firstColumn = area.left() / TileSize, lastColumn = area.right() / TileSize;
+    QVarLengthArray<Column, 8> columns(lastColumn - firstColumn + 1);
+    for (int ty = area.top() / TileSize; ty <= area.bottom() / TileSize; ++ty) {
+        for (Column &column : columns)
+            column.coat = nullptr;
+        const int top = ty * TileSize;
+        const int last = std::min(area.bottom(), top + TileSize - 1);
+        for (int y = std::max(area.top(), top); y <= last; ++y) {
+            const RowSpan span = cover.row(y);
+            if (span.left > span.right)
+                continue;
+            if (span.fullLeft <= span.fullRight)
+                fullRows[size_t(y - area.top())] = {span.fullLeft, span.fullRight};
+            // Held at the last piece's full weight already.
+            int skipFrom = span.right + 1, skipTo = span.right;
+            if (skipLast && y >= lastFullTop && y - lastFullTop < int(lastFullRows.size())) {
+                const auto &kept = lastFullRows[size_t(y - lastFullTop)];
+                if (kept[0] <= kept[1]) {
+                    skipFrom = kept[0];
+                    skipTo = kept[1];
+                }
+            }
+            auto *const pixels = reinterpret_cast<QRgb *>(bits + y * line);
+            bool rowChanged = false;
+            for (int tx = span.left / TileSize; tx <= span.right / TileSize; ++tx) {
+                const int left = tx * TileSize;
+                const int from = std::max(span.left, left);
+                const int to = std::min(span.right, left + TileSize - 1);
+                if (from >= skipFrom && to <= skipTo)
+                    continue;
+                Column &column = columns[tx - firstColumn];
+                if (!column.coat) {
+                    column.coat = &coatTile(QPoint(tx, ty));
+                    const QImage *original = before ? before->tile(QPoint(tx, ty)) : nullptr;
+                    column.under = original ? original->constBits() : nullptr;
+                    column.underLine = original ? original->bytesPerLine() : 0;
+                    column.underWidth = original ? original->width() : 0;
+                    column.underHeight = original ? original->height() : 0;
+                }
+                quint8 *const weights = column.coat->weight + (y - top) * TileSize; // from left
+                const bool held = y - top < column.underHeight;
+                const QRgb *const under = held
+                        ? reinterpret_cast<const QRgb *>(column.under + (y - top) * column.underLine)
+                        : nullptr;
+                const int heldEnd = held ? left + column.underWidth : left;
+                const auto change = [&](int a, int b) {
+                    changedLeft = std::min(changedLeft, a);
+                    changedRight = std::max(changedRight, b);
+                    rowChanged = true;
+                };
+                // Pixels a to b, each weighed, but for those the coat holds at full.
+                const auto weigh = [&](int a, int b) {
+                    while (a <= b && weights[a - left] >= full)
+                        ++a;
+                    while (b >= a && weights[b - left] >= full)
+                        --b;
+                    for (int x = a; x <= b; x += WeighedAtOnce) {
+                        const int count = std::min(WeighedAtOnce, b - x + 1);
+                        uint weighed[WeighedAtOnce]; // a multiple of four
+                        cover.weighRow(x, y, count, weighed);
+                        for (int i = 0; i < count; ++i) {
+                            quint8 &kept = weights[x + i - left];
+                            if (weighed[i] <= kept)
+                                continue;
+                            kept = quint8(weighed[i]);
+                            const QRgb old = x + i < heldEnd ? under[x + i - left] : pixels[x + i];
+                            pixels[x + i] = blend(paint, old, weighed[i]);
+                            change(x + i, x + i);
+                        }
+                    }
+                };
+                // Pixels a to b at full weight: the runs the coat holds below it.
+                const auto fill = [&](int a, int b) {
+                    for (int x = a; x <= b;) {
+                        const int start = left + firstOf(false, weights, x - left, b - left, full);
+                        if (start > b)
+                            break;
+                        x = left + firstOf(true, weights, start - left, b - left, full);
+                        std::memset(weights + (start - left), int(full), size_t(x - start));
+                        const int split = std::clamp(heldEnd, start, x);
+                        if (split > start)
+                            blendRun(pixels + start, under + (start - left), split - start, paint,
+                                     full);
+                        if (x > split)
+                            blendRun(pixels + split, pixels + split, x - split, paint, full);
+                        change(start, x - 1);
+                    }
+                };
+                // This tile's pixels outside the last piece's.
+                const int parts[2][2]
+                        = {{from, std::min(to, skipFrom - 1)}, {std::max(from, skipTo + 1), to}};
+                for (const auto &range : parts) {
+                    const int fullFrom = std::max(range[0], span.fullLeft);
+                    const int fullTo = std::min(range[1], span.fullRight);
+                    weigh(range[0], std::min(range[1], fullFrom - 1));
+                    fill(fullFrom, fullTo);
+                    weigh(std::max(range[0], fullTo + 1), range[1]);
+                }
+            }
+            if (rowChanged) {
+                changedTop = std::min(changedTop, y);
+                changedBottom = std::max(changedBottom, y);
+            }
+        }
+    }
+    lastFullTop = area.top();
+    std::swap(lastFullRows, fullRows);
+    lastFullWeight = full;
+    return changedRect();
 }
 
 // Far beyond any layer, and within an int.
@@ -151,9 +573,6 @@ QRect StrokeRenderer::dabBounds(const QPoint *centres, int count)
     return bounds;
 }
 
-// A pixel's coverage is the part of a one-pixel-wide box around its centre
-// that lies within the capsule, taken along the distance to the segment:
-// full within radius - 1/2, none beyond radius + 1/2, linear between.
 QRect StrokeRenderer::paintSegment(QImage &layer, const QPointF &from, const QPointF &to,
                                    qreal width, const QColor &colour, int tool)
 {
@@ -171,26 +590,40 @@ QRect StrokeRenderer::paintSegment(QImage &layer, const QPointF &from, const QPo
         paint = rgb | 0xff000000u;
         strength *= float(qAlpha(rgb)) / 255.0f;
     }
-    const float ax = float(from.x()), ay = float(from.y());
-    const float dx = float(to.x() - from.x()), dy = float(to.y() - from.y());
-    const float lengthSquared = dx * dx + dy * dy;
-    const float inverse = lengthSquared > 0 ? 1.0f / lengthSquared : 0.0f;
-    const float outer = radius + 0.5f, inner = radius - 0.5f;
-    const float outerSquared = outer * outer;
-    const float innerSquared = inner > 0 ? inner * inner : -1.0f;
-    lay(layer, area, [=](int x, int y, QRgb *pixelPaint) -> uint {
-        const float px = float(x) + 0.5f - ax, py = float(y) + 0.5f - ay;
-        const float t = qBound(0.0f, (px * dx + py * dy) * inverse, 1.0f);
-        const float ex = px - t * dx, ey = py - t * dy;
-        const float distanceSquared = ex * ex + ey * ey;
-        if (distanceSquared >= outerSquared)
-            return 0;
-        const float coverage
-                = distanceSquared <= innerSquared ? 1.0f : outer - std::sqrt(distanceSquared);
-        *pixelPaint = paint;
-        return uint(qMin(coverage, 1.0f) * strength + 0.5f);
-    });
-    return area;
+    SegmentCover cover;
+    cover.area = area;
+    cover.ax = float(from.x());
+    cover.ay = float(from.y());
+    cover.dx = float(to.x() - from.x());
+    cover.dy = float(to.y() - from.y());
+    const float lengthSquared = cover.dx * cover.dx + cover.dy * cover.dy;
+    cover.inverse = lengthSquared > 0 ? 1.0f / lengthSquared : 0.0f;
+    cover.outer = radius + 0.5f;
+    const float inner = radius - 0.5f;
+    cover.outerSquared = cover.outer * cover.outer;
+    cover.innerSquared = inner > 0 ? inner * inner : -1.0f;
+    cover.strength = strength;
+    cover.full = uint(strength + 0.5f);
+    // Within these coordinates the float weights are off the exact distance
+    // by far less than the tenth of a pixel the reaches leave to spare. A
+    // narrow area is weighed whole: that costs less than its rows' reaches.
+    constexpr double Near = 16384;
+    constexpr int NarrowArea = 24;
+    const auto near = [&](double v) { return std::abs(v) <= Near; };
+    if (area.width() > NarrowArea && near(from.x()) && near(from.y()) && near(to.x())
+        && near(to.y()) && near(area.right() + 1) && near(area.bottom() + 1) && radius < Near) {
+        constexpr double Spare = 0.1;
+        cover.spans = true;
+        cover.reachOuter = double(cover.outer) + Spare;
+        cover.reachInner = double(inner) - Spare;
+        cover.lengthSquared = double(cover.dx) * cover.dx + double(cover.dy) * cover.dy;
+        const double length = std::sqrt(cover.lengthSquared);
+        cover.outerLength = cover.reachOuter * length;
+        cover.innerLength = cover.reachInner * length;
+        cover.inverseDx = cover.dx != 0 ? 1 / double(cover.dx) : 0;
+        cover.inverseDy = cover.dy != 0 ? 1 / double(cover.dy) : 0;
+    }
+    return lay(layer, area, paint, cover);
 }
 
 QRect StrokeRenderer::paintDabs(QImage &layer, const QPoint *centres, int count,
@@ -200,21 +633,12 @@ QRect StrokeRenderer::paintDabs(QImage &layer, const QPoint *centres, int count,
     if (area.isEmpty() || pattern < Qt::SolidPattern || pattern > Qt::Dense7Pattern)
         return QRect();
     const DabMasks &masks = dabMasks();
-    const auto &bits = masks.patterns[pattern - Qt::SolidPattern];
     const QRgb rgb = colour.rgba();
-    const QRgb paint = rgb | 0xff000000u;
-    const uint strength = uint(qAlpha(rgb));
-    lay(layer, area, [&](int x, int y, QRgb *pixelPaint) -> uint {
-        if (!bits[y & 7][x & 7])
-            return 0;
-        for (int i = 0; i < count; ++i) {
-            const int u = x - centres[i].x() + 10, v = y - centres[i].y() + 10;
-            if (u >= 0 && u < DabSize && v >= 0 && v < DabSize && masks.ellipse[v][u]) {
-                *pixelPaint = paint;
-                return strength;
-            }
-        }
-        return 0;
-    });
-    return area;
+    const DabCover cover{area,
+                         centres,
+                         count,
+                         masks,
+                         masks.patterns[pattern - Qt::SolidPattern],
+                         uint(qAlpha(rgb))};
+    return lay(layer, area, rgb | 0xff000000u, cover);
 }

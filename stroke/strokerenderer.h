@@ -9,9 +9,11 @@
 #include <QPointF>
 #include <QRect>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 // Paints a stroke as one coat. Each segment (a capsule: round caps, so
 // consecutive ones join round) and each airbrush dab gives the pixels it
@@ -57,10 +59,16 @@ private:
     struct CoatTile;
     CoatTile &coatTile(const QPoint &index);
     template<typename Cover>
-    void lay(QImage &layer, const QRect &area, const Cover &cover);
+    QRect lay(QImage &layer, const QRect &area, QRgb paint, const Cover &cover);
 
     std::unordered_map<quint64, std::unique_ptr<CoatTile>> coat; // by tile index
     const TileSet *before = nullptr;
+    // Per row from lastFullTop on, the first and last pixel the last piece
+    // covered fully: the coat holds them at lastFullWeight or more.
+    int lastFullTop = 0;
+    std::vector<std::array<int, 2>> lastFullRows;
+    std::vector<std::array<int, 2>> fullRows; // the piece's own, being laid
+    uint lastFullWeight = 0;
 };
 
 #endif // STROKERENDERER_H
