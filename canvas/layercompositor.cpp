@@ -1,5 +1,6 @@
 #include "canvas/layercompositor.h"
 
+#include "canvas/memorybudget.h"
 #include "canvas/zeroedimage.h"
 
 #include <QBrush>
@@ -116,7 +117,10 @@ bool LayerCompositor::sync(const QList<QImage> &layers, const QList<qint32> &lay
     if (content.isEmpty()) // nothing to composite: keep no buffer for it
         composite = QImage();
     else if (composite.isNull()) {
-        composite = ZeroedImage::create(size, QImage::Format_RGB32);
+        // The bytes in use count the composite: a larger one is asked for
+        // once the old one has gone.
+        if (!budget || budget->allows(MemoryBudget::imageBytes(size, CompositeFormat)))
+            composite = ZeroedImage::create(size, CompositeFormat);
         stale = true;
     }
     if (stale) {

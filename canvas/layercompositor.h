@@ -7,6 +7,7 @@
 #include <QRegion>
 #include <QRgb>
 
+class MemoryBudget;
 class QBrush;
 class QPainter;
 
@@ -28,6 +29,11 @@ class QPainter;
 class LayerCompositor
 {
 public:
+    static constexpr QImage::Format CompositeFormat = QImage::Format_RGB32;
+
+    // The composite is made only where this budget has room for it; without
+    // it the layers are drawn straight onto the view.
+    void setMemoryBudget(const MemoryBudget *memoryBudget) { budget = memoryBudget; }
     void paint(QPainter &painter, const QList<QImage> &layers, const QList<qint32> &layerOpacity,
                const QRect &source, const QRect &target, const QBrush &background, int zoom);
     // The bytes of the buffers it keeps between repaints.
@@ -68,7 +74,8 @@ private:
     Known &entry(int index);
 
     QList<Known> known;
-    QImage composite; // Format_RGB32, the size of the largest layer
+    const MemoryBudget *budget = nullptr;
+    QImage composite; // CompositeFormat, of the size that covers every layer
     QRect composed;   // composited once; up to date but where dirty
     QRegion dirty;    // changed since composited, within composed
     QRect recent;     // changed too, not yet in dirty: see markDirty()

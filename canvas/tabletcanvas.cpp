@@ -41,6 +41,7 @@ TabletCanvas::TabletCanvas()
               }))
 {
     budget = new MemoryBudget(this);
+    compositor->setMemoryBudget(budget);
     budget->addHolder([this] {
         return LayerGrowth::pictureBytes(LayerGrowth::sizesOf(layers)) + compositor->byteCount();
     });

@@ -5,8 +5,10 @@
 
 #include "canvas/memorybudget.h"
 #include "canvas/tabletcanvas.h"
+#include "expectedview.h"
 #include "filebytes.h"
 #include "history/canvashistory.h"
+#include "imagediff.h"
 #include "io/backgroundload.h"
 #include "io/layerimagefile.h"
 #include "io/staletemporaryfiles.h"
@@ -187,6 +189,7 @@ private slots:
     void loadCancelledFromProgressDialog();
     void resizeBeyondBudgetKeepsLayers();
     void growthOutOfMemoryKeepsLayers();
+    void growthLeftNoRoomForComposite();
     void strokesBeyondSmallerPictureLand();
     void strokeGrowthBeyondBudgetKeepsLayers();
     void unpaintedLoadedPictureKeepsItsSize();
@@ -744,6 +747,30 @@ void TestLayerFiles::growthOutOfMemoryKeepsLayers()
     QVERIFY2(refusals.at(0).at(0).toString().contains("not enough memory"),
              qPrintable(refusals.at(0).at(0).toString()));
 #endif
+}
+
+// The display's composite of the layers counts in the budget: where the
+// layers have grown to fill it, no composite is made, and the view shows
+// the layers all the same.
+void TestLayerFiles::growthLeftNoRoomForComposite()
+{
+    canvas->resize(640, 480);
+    const QString shown = firstDifference(canvas->grab().toImage(), expectedView(*canvas));
+    QVERIFY2(shown.isEmpty(), qPrintable(shown));
+    const QSize grown(3000, 1000); // a layer of ten times the bytes
+    const qint64 layerBytes = MemoryBudget::imageBytes(grown, TabletCanvas::LayerFormat);
+    // Room for the grown layers beside the old ones, and for a stroke's
+    // buffer of a layer's size, but none to spare.
+    MemoryBudget &budget = canvas->memoryBudget();
+    budget.setLimit(budget.bytesInUse() + 6 * layerBytes);
+
+    sendResize(*canvas, grown);
+    for (const QImage &layer : std::as_const(canvas->layers))
+        QCOMPARE(layer.size(), grown);
+    const QString grownShown = firstDifference(canvas->grab().toImage(), expectedView(*canvas));
+    QVERIFY2(grownShown.isEmpty(), qPrintable(grownShown));
+    QVERIFY2(budget.bytesInUse() <= budget.limit(),
+             qPrintable(QString("%1 of %2").arg(budget.bytesInUse()).arg(budget.limit())));
 }
 
 void TestLayerFiles::strokesBeyondSmallerPictureLand()
