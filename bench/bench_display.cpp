@@ -10,6 +10,7 @@
 
 #include <QPaintEvent>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -188,6 +189,9 @@ void BM_FullRepaint(benchmark::State &state)
     const QSize size = frameSize(int(state.range(0)));
     const int zoom = int(state.range(1));
     auto canvas = makeCanvas(size, zoom, Content(state.range(2)));
+    // The first repaint composites the layers just drawn, once for the
+    // picture; what is timed is the repaint of a picture already on screen.
+    canvas->repaint();
     for (auto _ : state)
         canvas->repaint();
     setLabel(state, size);
@@ -215,21 +219,37 @@ void BM_FullRepaintFloor(benchmark::State &state)
 void BM_PanDrag(benchmark::State &state)
 {
     const QSize size = frameSize(int(state.range(0)));
-    auto canvas = makeCanvas(size, int(state.range(1)), Content(state.range(2)));
+    const int zoom = int(state.range(1));
+    auto canvas = makeCanvas(size, zoom, Content(state.range(2)));
     canvas->panMode = true;
+    // From the picture's middle, so that no step runs into the pan's limits.
+    canvas->panOffset
+            = QPoint(size.width() - size.width() / zoom, size.height() - size.height() / zoom) / 2;
     int step = 0;
+    // Steps of about two layer pixels, so that every one moves the view.
     auto send = [&](QEvent::Type type) {
-        sendMouse(canvas.get(), type, zigZagPoint(step++, size) / 4);
+        sendMouse(canvas.get(), type, zigZagPoint(step++, size) * zoom / 4);
     };
     send(QEvent::MouseButtonPress);
     QCoreApplication::processEvents();
+    // The first step composites the layers just drawn (see BM_FullRepaint).
+    send(QEvent::MouseMove);
+    QCoreApplication::processEvents();
+    PaintRegionRecorder recorder;
+    canvas->installEventFilter(&recorder);
     for (auto _ : state) {
         send(QEvent::MouseMove);
         QCoreApplication::processEvents(); // the repaint of the whole view
     }
+    canvas->removeEventFilter(&recorder);
     send(QEvent::MouseButtonRelease);
-    if (canvas->panOffset == QPoint(0, 0))
-        state.SkipWithError("the drag did not pan");
+    const auto whole
+            = std::count_if(recorder.regions.begin(), recorder.regions.end(),
+                            [&](const QRegion &region) { return region == canvas->rect(); });
+    if (whole < qint64(state.iterations()))
+        state.SkipWithError("the drag did not pan at every step");
+    state.counters["paints_per_step"]
+            = double(recorder.regions.size()) / double(state.iterations());
     setLabel(state, size);
 }
 

@@ -1,5 +1,6 @@
 #include "canvas/layercompositor.h"
 
+#include "canvas/frameblit.h"
 #include "canvas/memorybudget.h"
 #include "canvas/zeroedimage.h"
 
@@ -49,10 +50,15 @@ void LayerCompositor::paint(QPainter &painter, const QList<QImage> &layers,
     if (!blank.isEmpty()) {
         const bool bottomShown = layerOpacity.value(0) >= 0 && !layers.isEmpty();
         const QRegion white = bottomShown ? blank & layers.at(0).rect() : QRegion();
+        const auto fill = [&](const QRect &part, QRgb colour) {
+            const QRect at = shownAt(part, source, target, zoom);
+            if (!FrameBlit::fill(painter, at, colour))
+                painter.fillRect(at, QColor(colour));
+        };
         for (const QRect &part : blank - white)
-            painter.fillRect(shownAt(part, source, target, zoom), QColor(backgroundColour));
+            fill(part, backgroundColour);
         for (const QRect &part : white)
-            painter.fillRect(shownAt(part, source, target, zoom), QColor(BottomBlank));
+            fill(part, BottomBlank);
     }
     if (shown.isEmpty())
         return;
@@ -75,8 +81,11 @@ void LayerCompositor::paint(QPainter &painter, const QList<QImage> &layers,
         compose(layers, changed);
         dirty -= changed;
     }
-    for (const QRect &part : shown)
-        painter.drawImage(shownAt(part, source, target, zoom), composite, part);
+    for (const QRect &part : shown) {
+        const QRect at = shownAt(part, source, target, zoom);
+        if (zoom != 1 || !FrameBlit::copy(painter, at, composite, part.topLeft()))
+            painter.drawImage(at, composite, part);
+    }
 }
 
 // Brings what is known up to date with the layers as they are. False where

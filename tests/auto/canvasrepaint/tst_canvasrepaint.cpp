@@ -12,6 +12,7 @@
 
 #include <QPainter>
 #include <QRandomGenerator>
+#include <QScreen>
 #include <QUndoStack>
 #include <QtTest>
 
@@ -44,6 +45,7 @@ private slots:
     void zoomOnEveryLayerSize();
     void editsShowAsComposited_data();
     void editsShowAsComposited();
+    void largeViewOnScreen();
 
 private:
     std::unique_ptr<TabletCanvas> canvas;
@@ -223,6 +225,60 @@ void tst_CanvasRepaint::editsShowAsComposited()
     selectLayer(3);
     mouseStroke(canvas.get(), {QPoint(50, 120), QPoint(100, 20)});
     QVERIFY(check("a stroke on that layer"));
+}
+
+// A view of megabytes, repainted whole and in parts into the window's backing
+// store (where the display fills and copies the composite straight into it,
+// large parts with streaming stores), shows the composited layers on screen.
+void tst_CanvasRepaint::largeViewOnScreen()
+{
+    QWidget window;
+    window.resize(760, 560);
+    auto *large = new TabletCanvas;
+    large->setParent(&window);
+    large->setGeometry(13, 7, 720, 540);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const auto onScreen = [&] {
+        return window.screen()
+                ->grabWindow(window.winId())
+                .toImage()
+                .copy(large->geometry())
+                .convertToFormat(TabletCanvas::LayerFormat);
+    };
+    // Blank layers show the bottom layer's white, filled onto the view.
+    large->repaint();
+    const QString blank = firstDifference(onScreen(), expectedView(*large));
+    QVERIFY2(blank.isEmpty(), qPrintable(blank));
+
+    for (int i = 0; i < TabletCanvas::LayerCount; ++i)
+        large->layers[i] = noiseLayer(large->size(), 31 + i);
+    large->layers[0].fill(Qt::white);
+    {
+        QPainter painter(&large->layers[0]);
+        painter.fillRect(100, 80, 400, 300, QColor(200, 120, 40));
+    }
+    const QImage expected = expectedView(*large);
+
+    large->repaint();
+    const QString whole = firstDifference(onScreen(), expected);
+    QVERIFY2(whole.isEmpty(), qPrintable(whole));
+
+    { // cleared, not yet shown
+        QPainter painter(&large->layers[3]);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.fillRect(large->rect(), Qt::transparent);
+    }
+    const QRegion parts = QRegion(0, 0, 720, 400) + QRect(600, 450, 50, 20);
+    large->repaint(parts);
+    const QImage now = expectedView(*large);
+    const QImage screen = onScreen();
+    for (const QRect &part : parts) {
+        const QString difference = firstDifference(screen, now, part);
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    }
+    const QString untouched = firstDifference(screen, expected, QRect(0, 460, 500, 80));
+    QVERIFY2(untouched.isEmpty(), qPrintable(untouched));
 }
 
 QTEST_MAIN(tst_CanvasRepaint)

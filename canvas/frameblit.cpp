@@ -1,0 +1,174 @@
+#include "canvas/frameblit.h"
+
+#include <QImage>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QRegion>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+// Formats that hold an opaque pixel as 0xffRRGGBB.
+bool opaqueAsArgb(QImage::Format format)
+{
+    return format == QImage::Format_RGB32 || format == QImage::Format_ARGB32_Premultiplied;
+}
+
+void copyRow(quint32 *to, const quint32 *from, int count, bool streaming)
+{
+#if defined(__SSE2__)
+    if (streaming) {
+        int i = 0;
+        for (; i < count && (quintptr(to + i) & 63) != 0; ++i)
+            to[i] = from[i];
+        for (; i + 16 <= count; i += 16) {
+            const auto *in = reinterpret_cast<const __m128i *>(from + i);
+            auto *out = reinterpret_cast<__m128i *>(to + i);
+            const __m128i a = _mm_loadu_si128(in), b = _mm_loadu_si128(in + 1),
+                          c = _mm_loadu_si128(in + 2), d = _mm_loadu_si128(in + 3);
+            _mm_stream_si128(out, a);
+            _mm_stream_si128(out + 1, b);
+            _mm_stream_si128(out + 2, c);
+            _mm_stream_si128(out + 3, d);
+        }
+        for (; i < count; ++i)
+            to[i] = from[i];
+        return;
+    }
+#else
+    Q_UNUSED(streaming);
+#endif
+    std::memcpy(to, from, size_t(count) * 4);
+}
+
+void fillRow(quint32 *to, quint32 colour, int count, bool streaming)
+{
+#if defined(__SSE2__)
+    if (streaming) {
+        int i = 0;
+        for (; i < count && (quintptr(to + i) & 63) != 0; ++i)
+            to[i] = colour;
+        const __m128i four = _mm_set1_epi32(int(colour));
+        for (; i + 16 <= count; i += 16) {
+            auto *out = reinterpret_cast<__m128i *>(to + i);
+            _mm_stream_si128(out, four);
+            _mm_stream_si128(out + 1, four);
+            _mm_stream_si128(out + 2, four);
+            _mm_stream_si128(out + 3, four);
+        }
+        for (; i < count; ++i)
+            to[i] = colour;
+        return;
+    }
+#else
+    Q_UNUSED(streaming);
+#endif
+    std::fill_n(to, count, colour);
+}
+
+// Where the painter's pixels land in the image it paints on: the device
+// pixels of target, within the image and the system clip, and the offset
+// from the painter's coordinates to the image's. Null where the painter's
+// state or device does not allow writing them straight.
+QImage *frameOf(QPainter &painter, const QRect &target, QRegion *area, QPoint *offset)
+{
+    QPaintEngine *engine = painter.paintEngine();
+    if (!engine || engine->type() != QPaintEngine::Raster || painter.hasClipping()
+        || painter.opacity() != 1.0
+        || (painter.compositionMode() != QPainter::CompositionMode_SourceOver
+            && painter.compositionMode() != QPainter::CompositionMode_Source))
+        return nullptr;
+    QPaintDevice *device = engine->paintDevice();
+    if (!device || device->devType() != QInternal::Image)
+        return nullptr;
+    auto *frame = static_cast<QImage *>(device);
+    const QTransform transform = painter.deviceTransform();
+    if (!opaqueAsArgb(frame->format()) || !frame->isDetached()
+        || transform.type() > QTransform::TxTranslate
+        || transform.dx() != std::trunc(transform.dx())
+        || transform.dy() != std::trunc(transform.dy()))
+        return nullptr;
+    *offset = QPoint(int(transform.dx()), int(transform.dy()));
+    *area = QRegion(target.translated(*offset)) & frame->rect();
+    const QRegion clip = engine->systemClip();
+    if (!clip.isEmpty())
+        *area &= clip;
+    return frame;
+}
+
+bool streams(const QRect &part)
+{
+    return qsizetype(part.width()) * part.height() * 4 >= FrameBlit::StreamingBytes;
+}
+
+void endStreaming(bool streamed)
+{
+#if defined(__SSE2__)
+    if (streamed)
+        _mm_sfence(); // the streamed bytes are in memory before anyone reads the frame
+#else
+    Q_UNUSED(streamed);
+#endif
+}
+
+} // namespace
+
+bool FrameBlit::copy(QPainter &painter, const QRect &target, const QImage &source,
+                     const QPoint &sourceTopLeft)
+{
+    if (source.format() != QImage::Format_RGB32
+        || !source.rect().contains(QRect(sourceTopLeft, target.size())))
+        return false;
+    QRegion area;
+    QPoint offset;
+    QImage *frame = frameOf(painter, target, &area, &offset);
+    if (!frame)
+        return false;
+    const QPoint shift = sourceTopLeft - target.topLeft() - offset; // frame to source
+    uchar *const bits = frame->bits();
+    const qsizetype stride = frame->bytesPerLine();
+    bool streamed = false;
+    for (const QRect &part : area) {
+        const bool streaming = streams(part);
+        streamed = streamed || streaming;
+        for (int y = part.top(); y <= part.bottom(); ++y) {
+            auto *to = reinterpret_cast<quint32 *>(bits + y * stride) + part.left();
+            const auto *from
+                    = reinterpret_cast<const quint32 *>(source.constScanLine(y + shift.y()))
+                    + part.left() + shift.x();
+            copyRow(to, from, part.width(), streaming);
+        }
+    }
+    endStreaming(streamed);
+    return true;
+}
+
+bool FrameBlit::fill(QPainter &painter, const QRect &target, QRgb colour)
+{
+    if (qAlpha(colour) != 255)
+        return false;
+    QRegion area;
+    QPoint offset;
+    QImage *frame = frameOf(painter, target, &area, &offset);
+    if (!frame)
+        return false;
+    uchar *const bits = frame->bits();
+    const qsizetype stride = frame->bytesPerLine();
+    bool streamed = false;
+    for (const QRect &part : area) {
+        const bool streaming = streams(part);
+        streamed = streamed || streaming;
+        for (int y = part.top(); y <= part.bottom(); ++y)
+            fillRow(reinterpret_cast<quint32 *>(bits + y * stride) + part.left(), colour,
+                    part.width(), streaming);
+    }
+    endStreaming(streamed);
+    return true;
+}
