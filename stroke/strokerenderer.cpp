@@ -23,20 +23,20 @@ constexpr int DabSize = 21;
 constexpr int WeighedAtOnce = 16;
 
 // A blend of two premultiplied pixels, paint * weight + under * (255 -
-// weight), each channel rounded.
+// weight), each channel rounded. Each channel's sum fits in 16 bits, so two
+// channels are blended at once in a 32-bit word.
 inline QRgb blend(QRgb paint, QRgb under, uint weight)
 {
     const uint rest = 255 - weight;
-    auto channel = [&](int shift) {
-        const uint t = ((paint >> shift) & 0xff) * weight + ((under >> shift) & 0xff) * rest + 128;
-        return ((t + (t >> 8)) >> 8) << shift;
-    };
-    return channel(0) | channel(8) | channel(16) | channel(24);
+    const uint rb = (paint & 0x00ff00ffu) * weight + (under & 0x00ff00ffu) * rest + 0x00800080u;
+    const uint ag = ((paint >> 8) & 0x00ff00ffu) * weight + ((under >> 8) & 0x00ff00ffu) * rest
+            + 0x00800080u;
+    return (((rb + ((rb >> 8) & 0x00ff00ffu)) >> 8) & 0x00ff00ffu)
+            | ((ag + ((ag >> 8) & 0x00ff00ffu)) & 0xff00ff00u);
 }
 
 // blend() of count pixels at one weight, from under into to (which may be
-// the same pixels). Each channel's sum fits in 16 bits, so two channels are
-// blended at once in a 32-bit word, or eight in a vector register.
+// the same pixels), eight channels at once in a vector register.
 void blendRun(QRgb *to, const QRgb *under, int count, QRgb paint, uint weight)
 {
     const uint rest = 255 - weight;
@@ -212,52 +212,66 @@ struct SegmentCover
     }
 
     // The offsets from the segment's start, along a row at offset py from
-    // it, of the points within reach of the segment (reachLength is reach
-    // times its length): the capsule is convex, so they are one interval,
-    // the hull of the two end circles' and the band's.
-    bool within(double py, double reach, double reachLength, double &low, double &high) const
+    // it, of the points within the outer reach (index 0) and the inner reach
+    // (index 1) of the segment: the capsule is convex, so they are one
+    // interval each, the hull of the two end circles' and the band's. False
+    // where the outer one is empty.
+    bool within(double py, double (&low)[2], double (&high)[2]) const
     {
-        low = std::numeric_limits<double>::infinity();
-        high = -low;
-        const double reachSquared = reach * reach;
-        double h = reachSquared - py * py;
-        if (h >= 0) {
-            h = std::sqrt(h);
-            low = -h;
-            high = h;
+        constexpr double Infinity = std::numeric_limits<double>::infinity();
+        const double reaches[2] = {reachOuter, reachInner};
+        const double reachLengths[2] = {outerLength, innerLength};
+        // The band, 0 <= p . d <= |d|^2 and |p x d| <= reach |d| for
+        // p = (px, py); its first half does not depend on the reach.
+        const double along = py * double(dy), across = py * double(dx);
+        bool band = lengthSquared > 0;
+        double alongLow = -Infinity, alongHigh = Infinity;
+        if (band && dx != 0) {
+            const double u = -along * inverseDx, v = (lengthSquared - along) * inverseDx;
+            alongLow = std::min(u, v);
+            alongHigh = std::max(u, v);
+        } else if (band && (along < 0 || along > lengthSquared)) {
+            band = false;
         }
         const double qy = py - double(dy);
-        h = reachSquared - qy * qy;
-        if (h >= 0) {
-            h = std::sqrt(h);
-            low = std::min(low, double(dx) - h);
-            high = std::max(high, double(dx) + h);
+        for (int k = 0; k < 2; ++k) {
+            low[k] = Infinity;
+            high[k] = -Infinity;
+            const double reach = reaches[k];
+            if (reach <= 0)
+                continue;
+            const double reachSquared = reach * reach;
+            double h = reachSquared - py * py;
+            if (h >= 0) {
+                h = std::sqrt(h);
+                low[k] = -h;
+                high[k] = h;
+            }
+            h = reachSquared - qy * qy;
+            if (h >= 0) {
+                h = std::sqrt(h);
+                low[k] = std::min(low[k], double(dx) - h);
+                high[k] = std::max(high[k], double(dx) + h);
+            }
+            if (band) {
+                double bandLow = alongLow, bandHigh = alongHigh;
+                if (dy != 0) {
+                    const double u = (across - reachLengths[k]) * inverseDy;
+                    const double v = (across + reachLengths[k]) * inverseDy;
+                    bandLow = std::max(bandLow, std::min(u, v));
+                    bandHigh = std::min(bandHigh, std::max(u, v));
+                } else if (std::abs(across) > reachLengths[k]) {
+                    bandHigh = -Infinity;
+                }
+                if (bandLow <= bandHigh) {
+                    low[k] = std::min(low[k], bandLow);
+                    high[k] = std::max(high[k], bandHigh);
+                }
+            }
+            if (k == 0 && low[0] > high[0])
+                return false;
         }
-        if (lengthSquared <= 0)
-            return low <= high;
-        // 0 <= p . d <= |d|^2 and |p x d| <= reach |d|, for p = (px, py).
-        double bandLow = -std::numeric_limits<double>::infinity(), bandHigh = -bandLow;
-        const double along = py * double(dy), across = py * double(dx);
-        if (dx != 0) {
-            const double u = -along * inverseDx, v = (lengthSquared - along) * inverseDx;
-            bandLow = std::min(u, v);
-            bandHigh = std::max(u, v);
-        } else if (along < 0 || along > lengthSquared) {
-            return low <= high;
-        }
-        if (dy != 0) {
-            const double u = (across - reachLength) * inverseDy;
-            const double v = (across + reachLength) * inverseDy;
-            bandLow = std::max(bandLow, std::min(u, v));
-            bandHigh = std::min(bandHigh, std::max(u, v));
-        } else if (std::abs(across) > reachLength) {
-            return low <= high;
-        }
-        if (bandLow <= bandHigh) {
-            low = std::min(low, bandLow);
-            high = std::max(high, bandHigh);
-        }
-        return low <= high;
+        return true;
     }
 
     // The pixels whose centres lie within [low, high] of the start, in area.
@@ -275,16 +289,16 @@ struct SegmentCover
     RowSpan row(int y) const
     {
         const double py = double(y) + 0.5 - double(ay);
-        double low, high;
-        if (!within(py, reachOuter, outerLength, low, high))
+        double low[2], high[2];
+        if (!within(py, low, high))
             return {1, 0, 1, 0};
         RowSpan span;
-        pixelsWithin(low, high, span.left, span.right);
+        pixelsWithin(low[0], high[0], span.left, span.right);
         span.fullLeft = span.right + 1;
         span.fullRight = span.right;
-        if (reachInner > 0 && within(py, reachInner, innerLength, low, high)) {
+        if (low[1] <= high[1]) {
             int left, right;
-            pixelsWithin(low, high, left, right);
+            pixelsWithin(low[1], high[1], left, right);
             if (left <= right) {
                 span.fullLeft = std::max(left, span.left);
                 span.fullRight = std::min(right, span.right);
