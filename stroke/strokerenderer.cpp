@@ -106,8 +106,6 @@ struct DabMasks
 {
     std::array<std::array<bool, DabSize>, DabSize> ellipse{};
     std::array<std::array<std::array<bool, 8>, 8>, 8> patterns{}; // by style 1 (solid) .. 8
-    // Per ellipse row its first and last pixel (first > last in a row without any).
-    std::array<std::array<int, 2>, DabSize> rows{};
 
     DabMasks()
     {
@@ -121,13 +119,6 @@ struct DabMasks
         for (int y = 0; y < DabSize; ++y)
             for (int x = 0; x < DabSize; ++x)
                 ellipse[y][x] = qAlpha(image.pixel(x, y)) != 0;
-        for (int y = 0; y < DabSize; ++y) {
-            rows[y] = {DabSize, -1};
-            for (int x = 0; x < DabSize; ++x) {
-                if (ellipse[y][x])
-                    rows[y] = {std::min(rows[y][0], x), x};
-            }
-        }
         for (int style = 1; style <= 8; ++style) {
             QImage tile(8, 8, QImage::Format_ARGB32_Premultiplied);
             tile.fill(Qt::transparent);
@@ -311,13 +302,11 @@ struct SegmentCover
 // Airbrush dabs: the fill pattern's pixels within any of the dabs' ellipses.
 struct DabCover
 {
-    QRect area;
     const QPoint *centres;
     int count;
     const DabMasks &masks;
     const std::array<std::array<bool, 8>, 8> &bits;
     uint full;
-    static constexpr bool spans = true;
 
     uint weightAt(int x, int y) const
     {
@@ -329,27 +318,6 @@ struct DabCover
                 return full;
         }
         return 0;
-    }
-
-    void weighRow(int x, int y, int count, uint *weights) const
-    {
-        for (int i = 0; i < count; ++i)
-            weights[i] = weightAt(x + i, y);
-    }
-
-    RowSpan row(int y) const
-    {
-        int left = area.right() + 1, right = area.left() - 1;
-        for (int i = 0; i < count; ++i) {
-            const int v = y - centres[i].y() + 10;
-            if (v < 0 || v >= DabSize || masks.rows[v][0] > masks.rows[v][1])
-                continue;
-            left = std::min(left, centres[i].x() - 10 + masks.rows[v][0]);
-            right = std::max(right, centres[i].x() - 10 + masks.rows[v][1]);
-        }
-        left = std::max(left, area.left());
-        right = std::min(right, area.right());
-        return {left, right, right + 1, right};
     }
 };
 
@@ -384,11 +352,9 @@ StrokeRenderer::CoatTile &StrokeRenderer::coatTile(const QPoint &index)
 // Gives every pixel of area the weight cover tells, where it is stronger than
 // the coat's, and recomposes those pixels from their pre-stroke values with
 // paint; returns the rectangle of the pixels it changed. A pixel the coat
-// holds at the piece's full weight or more is left without weighing it, and
-// one row's run of fully covered pixels is blended at once. The pixels the
-// last piece covered fully are not looked at again by a piece no stronger.
+// holds at the piece's full weight or more is left without weighing it.
 template<typename Cover>
-QRect StrokeRenderer::lay(QImage &layer, const QRect &area, QRgb paint, const Cover &cover)
+QRect StrokeRenderer::layWeighed(QImage &layer, const QRect &area, QRgb paint, const Cover &cover)
 {
     if (aboutToChange)
         aboutToChange(area);
@@ -397,51 +363,61 @@ QRect StrokeRenderer::lay(QImage &layer, const QRect &area, QRgb paint, const Co
     const uint full = cover.full;
     int changedLeft = area.right() + 1, changedRight = area.left() - 1;
     int changedTop = area.bottom() + 1, changedBottom = area.top() - 1;
-    const auto changedRect = [&] {
-        if (changedLeft > changedRight)
-            return QRect();
-        return QRect(QPoint(changedLeft, changedTop), QPoint(changedRight, changedBottom));
-    };
-    if (!cover.spans) { // every pixel of a small area weighed
-        lastFullRows.clear();
-        for (int ty = area.top() / TileSize; ty <= area.bottom() / TileSize; ++ty) {
-            for (int tx = area.left() / TileSize; tx <= area.right() / TileSize; ++tx) {
-                const QPoint index(tx, ty);
-                const QRect part = area & TileSet::tileRect(index);
-                quint8 *const weights = coatTile(index).weight;
-                const QImage *original = before ? before->tile(index) : nullptr;
-                const int left = tx * TileSize, top = ty * TileSize;
-                for (int y = part.top(); y <= part.bottom(); ++y) {
-                    auto *pixels = reinterpret_cast<QRgb *>(bits + y * line);
-                    const bool held = original && y - top < original->height();
-                    const QRgb *under = held
-                            ? reinterpret_cast<const QRgb *>(original->constScanLine(y - top))
-                            : nullptr;
-                    const int heldEnd = held ? left + original->width() : left;
-                    const int row = (y - top) * TileSize - left;
-                    bool rowChanged = false;
-                    for (int x = part.left(); x <= part.right(); ++x) {
-                        quint8 &kept = weights[row + x];
-                        if (kept >= full)
-                            continue;
-                        const uint weight = cover.weightAt(x, y);
-                        if (weight <= kept)
-                            continue;
-                        kept = quint8(weight);
-                        pixels[x] = blend(paint, x < heldEnd ? under[x - left] : pixels[x], weight);
-                        changedLeft = std::min(changedLeft, x);
-                        changedRight = std::max(changedRight, x);
-                        rowChanged = true;
-                    }
-                    if (rowChanged) {
-                        changedTop = std::min(changedTop, y);
-                        changedBottom = std::max(changedBottom, y);
-                    }
+    lastFullRows.clear();
+    for (int ty = area.top() / TileSize; ty <= area.bottom() / TileSize; ++ty) {
+        for (int tx = area.left() / TileSize; tx <= area.right() / TileSize; ++tx) {
+            const QPoint index(tx, ty);
+            const QRect part = area & TileSet::tileRect(index);
+            quint8 *const weights = coatTile(index).weight;
+            const QImage *original = before ? before->tile(index) : nullptr;
+            const int left = tx * TileSize, top = ty * TileSize;
+            for (int y = part.top(); y <= part.bottom(); ++y) {
+                auto *pixels = reinterpret_cast<QRgb *>(bits + y * line);
+                const bool held = original && y - top < original->height();
+                const QRgb *under = held
+                        ? reinterpret_cast<const QRgb *>(original->constScanLine(y - top))
+                        : nullptr;
+                const int heldEnd = held ? left + original->width() : left;
+                const int row = (y - top) * TileSize - left;
+                bool rowChanged = false;
+                for (int x = part.left(); x <= part.right(); ++x) {
+                    quint8 &kept = weights[row + x];
+                    if (kept >= full)
+                        continue;
+                    const uint weight = cover.weightAt(x, y);
+                    if (weight <= kept)
+                        continue;
+                    kept = quint8(weight);
+                    pixels[x] = blend(paint, x < heldEnd ? under[x - left] : pixels[x], weight);
+                    changedLeft = std::min(changedLeft, x);
+                    changedRight = std::max(changedRight, x);
+                    rowChanged = true;
+                }
+                if (rowChanged) {
+                    changedTop = std::min(changedTop, y);
+                    changedBottom = std::max(changedBottom, y);
                 }
             }
         }
-        return changedRect();
     }
+    if (changedLeft > changedRight)
+        return QRect();
+    return QRect(QPoint(changedLeft, changedTop), QPoint(changedRight, changedBottom));
+}
+
+// As layWeighed, row by row within each row's reach; one row's run of fully
+// covered pixels is blended at once, and the pixels the last piece covered
+// fully are not looked at again by a piece no stronger.
+template<typename Cover>
+QRect StrokeRenderer::layRows(QImage &layer, const QRect &area, QRgb paint, const Cover &cover)
+{
+    if (aboutToChange)
+        aboutToChange(area);
+    uchar *const bits = layer.bits();
+    const qsizetype line = layer.bytesPerLine();
+    const uint full = cover.full;
+    int changedLeft = area.right() + 1, changedRight = area.left() - 1;
+    int changedTop = area.bottom() + 1, changedBottom = area.top() - 1;
     const bool skipLast = lastFullWeight >= full;
     fullRows.assign(size_t(area.height()), {1, 0});
     // One band of tiles at a time: the coat's, and the pre-stroke pixels
@@ -561,7 +537,9 @@ QRect StrokeRenderer::lay(QImage &layer, const QRect &area, QRgb paint, const Co
     lastFullTop = area.top();
     std::swap(lastFullRows, fullRows);
     lastFullWeight = full;
-    return changedRect();
+    if (changedLeft > changedRight)
+        return QRect();
+    return QRect(QPoint(changedLeft, changedTop), QPoint(changedRight, changedBottom));
 }
 
 // Far beyond any layer, and within an int.
@@ -637,7 +615,7 @@ QRect StrokeRenderer::paintSegment(QImage &layer, const QPointF &from, const QPo
         cover.inverseDx = cover.dx != 0 ? 1 / double(cover.dx) : 0;
         cover.inverseDy = cover.dy != 0 ? 1 / double(cover.dy) : 0;
     }
-    return lay(layer, area, paint, cover);
+    return cover.spans ? layRows(layer, area, paint, cover) : layWeighed(layer, area, paint, cover);
 }
 
 QRect StrokeRenderer::paintDabs(QImage &layer, const QPoint *centres, int count,
@@ -648,11 +626,7 @@ QRect StrokeRenderer::paintDabs(QImage &layer, const QPoint *centres, int count,
         return QRect();
     const DabMasks &masks = dabMasks();
     const QRgb rgb = colour.rgba();
-    const DabCover cover{area,
-                         centres,
-                         count,
-                         masks,
-                         masks.patterns[pattern - Qt::SolidPattern],
+    const DabCover cover{centres, count, masks, masks.patterns[pattern - Qt::SolidPattern],
                          uint(qAlpha(rgb))};
-    return lay(layer, area, rgb | 0xff000000u, cover);
+    return layWeighed(layer, area, rgb | 0xff000000u, cover);
 }

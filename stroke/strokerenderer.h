@@ -59,7 +59,9 @@ private:
     struct CoatTile;
     CoatTile &coatTile(const QPoint &index);
     template<typename Cover>
-    QRect lay(QImage &layer, const QRect &area, QRgb paint, const Cover &cover);
+    QRect layWeighed(QImage &layer, const QRect &area, QRgb paint, const Cover &cover);
+    template<typename Cover>
+    QRect layRows(QImage &layer, const QRect &area, QRgb paint, const Cover &cover);
 
     std::unordered_map<quint64, std::unique_ptr<CoatTile>> coat; // by tile index
     const TileSet *before = nullptr;
