@@ -11,6 +11,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -175,6 +176,74 @@ void BM_PenToScreenFloor(benchmark::State &state)
     windowTablet(&widget, stylus(1), penPoint(step), Qt::NoButton, 0);
 }
 
+// The same two in turn in one run, so that both meet the same load: the
+// zig-zag in strokes of BlockMoves moves on the canvas, each followed by the
+// bare widget repainting those moves' regions, each move at 240 a second. Qt sends a pressed
+// stylus's events to the widget the press went to, whichever the window, so each block ends with the
+// pen lifted (untimed). The time is the canvas's; the counters give the medians of both over the
+// run and their ratio.
+void BM_PenToScreenPaired(benchmark::State &state)
+{
+    constexpr int BlockMoves = 120;
+    BareWidget widget;
+    widget.regions = canvasRegions(480);
+    widget.setTabletTracking(true);
+    PaintSpy widgetSpy;
+    showAt(widget, widgetSpy);
+    TabletCanvas canvas;
+    PaintSpy canvasSpy;
+    showAt(canvas, canvasSpy);
+    setPen(canvas);
+    std::vector<double> canvasTimes, widgetTimes;
+    Clock::time_point due = Clock::now();
+    const auto timed = [&](QWidget &target, PaintSpy &spy, const QPoint &point,
+                           const QPointingDevice *device) {
+        std::this_thread::sleep_until(due);
+        due = qMax(due + EventInterval, Clock::now());
+        const int painted = spy.paints;
+        const Clock::time_point start = Clock::now();
+        windowTablet(&target, device, point, Qt::LeftButton, 1.0);
+        while (spy.paints == painted)
+            QCoreApplication::processEvents();
+        return std::chrono::duration<double>(Clock::now() - start).count();
+    };
+    const auto lift = [](QWidget &target, const QPoint &point, const QPointingDevice *device) {
+        windowTablet(&target, device, point, Qt::NoButton, 0);
+        QCoreApplication::processEvents();
+    };
+    int move = 0;
+    for (auto _ : state) {
+        if (move % BlockMoves == 0) { // a new stroke where the last ended, untimed
+            windowTablet(&canvas, stylus(), penPoint(move), Qt::LeftButton, 1.0);
+            QCoreApplication::processEvents();
+        }
+        const double canvasTime = timed(canvas, canvasSpy, penPoint(move + 1), stylus());
+        state.SetIterationTime(canvasTime);
+        canvasTimes.push_back(canvasTime);
+        if (++move % BlockMoves != 0)
+            continue;
+        lift(canvas, penPoint(move), stylus());
+        widget.next = size_t(move - BlockMoves);
+        for (int i = move - BlockMoves + 1; i <= move; ++i)
+            widgetTimes.push_back(timed(widget, widgetSpy, penPoint(i), stylus(1)));
+        lift(widget, penPoint(move), stylus(1));
+    }
+    if (move % BlockMoves != 0)
+        lift(canvas, penPoint(move), stylus());
+    const auto median = [](std::vector<double> times) {
+        if (times.empty())
+            return 0.0;
+        std::nth_element(times.begin(), times.begin() + times.size() / 2, times.end());
+        return times[times.size() / 2];
+    };
+    const double canvasMedian = median(canvasTimes), widgetMedian = median(widgetTimes);
+    state.counters["canvas_p50_us"] = canvasMedian * 1e6;
+    state.counters["floor_p50_us"] = widgetMedian * 1e6;
+    state.counters["ratio_p50"] = widgetMedian > 0 ? canvasMedian / widgetMedian : 0;
+    if (canvas.layers.at(0).pixel(penPoint(1)) == qRgb(255, 255, 255))
+        state.SkipWithError("the stroke did not land");
+}
+
 } // namespace
 
 BENCHMARK(BM_PenToScreen)
@@ -186,6 +255,12 @@ BENCHMARK(BM_PenToScreenFloor)
         ->ComputeStatistics("min", minimumOf)
         ->UseManualTime()
         ->Iterations(480) // two seconds of moves
+        ->Unit(benchmark::kMicrosecond);
+
+BENCHMARK(BM_PenToScreenPaired)
+        ->ComputeStatistics("min", minimumOf)
+        ->UseManualTime()
+        ->Iterations(480) // 480 moves on each, four seconds
         ->Unit(benchmark::kMicrosecond);
 
 NIBORA_BENCHMARK_MAIN()
