@@ -39,7 +39,7 @@ def main(paths):
                 continue
             medians[key] = b["real_time"] * scale[b["time_unit"]]
             labels[key] = b.get("label", "")
-            counters[key] = {k: v for k, v in b.items() if k.endswith("_MiB")}
+            counters[key] = {k: v for k, v in b.items() if k.endswith(("_MiB", "_p50_us", "_p50"))}
             if key not in order:
                 order.append(key)
     print("| benchmark | case | median (min) | floor or reference | median (min) | ratio of medians (of minima) |")
@@ -59,7 +59,14 @@ def main(paths):
         if base.endswith(PARTNERS) and any(base == b + p for b, _ in order for p in PARTNERS):
             continue
         time = medians[(base, args)]
-        extra = " ".join(f"{k.replace('_MiB', '')} {v:.0f} MiB" for k, v in counters[(base, args)].items())
+        def counter(k, v):
+            if k.endswith("_MiB"):
+                return f"{k.replace('_MiB', '')} {v:.0f} MiB"
+            if k.endswith("_us"):
+                return f"{k.replace('_us', '')} {v:.0f} us"
+            return f"{k} {v:.2f}"
+
+        extra = " ".join(counter(k, v) for k, v in counters[(base, args)].items())
         case = (labels[(base, args)] + (" " + extra if extra else "")).strip()
         partners = [(base + p, args) for p in PARTNERS if (base + p, args) in medians]
         key = (base, args)
