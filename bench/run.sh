@@ -12,9 +12,13 @@ min_time=${MIN_TIME:-0.1}
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 # Repetitions of every case run in random order, so that each figure and its
 # floor are timed in the same round, under the same load.
+# bench_move's matrix has 159 cases, each repetition set up anew: MOVE_MIN_TIME
+# (default 0.02) keeps it to about two and a half minutes at 5 repetitions.
 for bench in bench_move bench_history bench_display bench_file bench_latency bench_startup; do
+    bench_min_time=$min_time
+    [ "$bench" = bench_move ] && bench_min_time=${MOVE_MIN_TIME:-0.02}
     "$build/bench/$bench" --benchmark_repetitions="$reps" --benchmark_report_aggregates_only=true \
-        --benchmark_min_time="$min_time" --benchmark_enable_random_interleaving=true \
+        --benchmark_min_time="$bench_min_time" --benchmark_enable_random_interleaving=true \
         --benchmark_out="$out/$bench.json" --benchmark_out_format=json >/dev/null
 done
 echo "nproc: $(nproc); CPU: $(lscpu | sed -n 's/^Model name: *//p'); load average before: $load_before, after: $(cut -d' ' -f1-3 /proc/loadavg)"
