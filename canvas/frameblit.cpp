@@ -73,6 +73,30 @@ void fillRow(quint32 *to, quint32 colour, int count, bool streaming)
     std::fill_n(to, count, colour);
 }
 
+template<int Zoom>
+void expandRunsOf(quint32 *out, const quint32 *from, int runs)
+{
+    for (int i = 0; i < runs; ++i)
+        for (int k = 0; k < Zoom; ++k)
+            out[i * Zoom + k] = from[i];
+}
+
+// Each of runs pixels from onto zoom pixels of out.
+void expandRuns(quint32 *out, const quint32 *from, int runs, int zoom)
+{
+    switch (zoom) {
+    case 2:
+        return expandRunsOf<2>(out, from, runs);
+    case 4:
+        return expandRunsOf<4>(out, from, runs);
+    case 8:
+        return expandRunsOf<8>(out, from, runs);
+    default:
+        for (int i = 0; i < runs; ++i)
+            std::fill_n(out + qsizetype(i) * zoom, zoom, from[i]);
+    }
+}
+
 // Where the painter's pixels land in the image it paints on: the device
 // pixels of target, within the image and the system clip, and the offset
 // from the painter's coordinates to the image's. Null where the painter's
@@ -144,6 +168,58 @@ bool FrameBlit::copy(QPainter &painter, const QRect &target, const QImage &sourc
                     = reinterpret_cast<const quint32 *>(source.constScanLine(y + shift.y()))
                     + part.left() + shift.x();
             copyRow(to, from, part.width(), streaming);
+        }
+    }
+    endStreaming(streamed);
+    return true;
+}
+
+// Each frame row of a part is made from one source row: the first of the
+// zoom rows that show it is built pixel by pixel through the cache, the
+// others copied from it.
+bool FrameBlit::magnify(QPainter &painter, const QRect &target, const QImage &source,
+                        const QPoint &sourceTopLeft, int zoom)
+{
+    if (zoom < 1 || target.width() % zoom != 0 || target.height() % zoom != 0
+        || source.format() != QImage::Format_RGB32
+        || !source.rect().contains(QRect(sourceTopLeft, target.size() / zoom)))
+        return false;
+    QRegion area;
+    QPoint offset;
+    QImage *frame = frameOf(painter, target, &area, &offset);
+    if (!frame)
+        return false;
+    const QPoint origin = target.topLeft() + offset; // of target in the frame
+    uchar *const bits = frame->bits();
+    const qsizetype stride = frame->bytesPerLine();
+    bool streamed = false;
+    for (const QRect &part : area) {
+        const bool streaming = streams(part);
+        streamed = streamed || streaming;
+        const quint32 *built = nullptr;
+        int builtFrom = -1;
+        for (int y = part.top(); y <= part.bottom(); ++y) {
+            auto *to = reinterpret_cast<quint32 *>(bits + y * stride) + part.left();
+            const int sourceY = sourceTopLeft.y() + (y - origin.y()) / zoom;
+            if (sourceY == builtFrom) {
+                copyRow(to, built, part.width(), streaming);
+                continue;
+            }
+            // Runs of zoom pixels, the first and the last cut by the part.
+            const auto *from = reinterpret_cast<const quint32 *>(source.constScanLine(sourceY));
+            const int into = part.left() - origin.x();
+            const quint32 *pixel = from + sourceTopLeft.x() + into / zoom;
+            quint32 *out = to, *const end = to + part.width();
+            const int head = int(std::min<qsizetype>(zoom - into % zoom, end - out));
+            out = std::fill_n(out, head, *pixel++);
+            const int runs = int((end - out) / zoom);
+            expandRuns(out, pixel, runs, zoom);
+            out += qsizetype(runs) * zoom;
+            pixel += runs;
+            if (out < end)
+                std::fill_n(out, end - out, *pixel);
+            built = to;
+            builtFrom = sourceY;
         }
     }
     endStreaming(streamed);

@@ -27,6 +27,12 @@ public:
     static bool copy(QPainter &painter, const QRect &target, const QImage &source,
                      const QPoint &sourceTopLeft);
 
+    // Copies the source pixels from sourceTopLeft magnified zoom times, each
+    // onto zoom x zoom pixels of target (whose size is a multiple of zoom),
+    // as drawing them scaled without smoothing would.
+    static bool magnify(QPainter &painter, const QRect &target, const QImage &source,
+                        const QPoint &sourceTopLeft, int zoom);
+
     // Fills target, a rectangle in the painter's coordinates, with an opaque
     // colour, within the painter's system clip, as copy() would copy it.
     static bool fill(QPainter &painter, const QRect &target, QRgb colour);

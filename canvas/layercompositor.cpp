@@ -83,7 +83,10 @@ void LayerCompositor::paint(QPainter &painter, const QList<QImage> &layers,
     }
     for (const QRect &part : shown) {
         const QRect at = shownAt(part, source, target, zoom);
-        if (zoom != 1 || !FrameBlit::copy(painter, at, composite, part.topLeft()))
+        const bool blitted = zoom == 1
+                ? FrameBlit::copy(painter, at, composite, part.topLeft())
+                : FrameBlit::magnify(painter, at, composite, part.topLeft(), zoom);
+        if (!blitted)
             painter.drawImage(at, composite, part);
     }
 }
