@@ -1,8 +1,9 @@
 // Start-up: exec of the program to its first painted frame on the offscreen
 // platform with a 3840 x 2160 screen (the argument is the screen's height), and its peak resident
 // memory then. The program itself prints nothing, so startup_probe (the same start-up with a report
-// at the first frame) stands in for it. Floor: the same launcher showing a bare main window with an
-// empty central widget.
+// at the first frame) stands in for it, with a data folder of its own (XDG_DATA_HOME) for the
+// recovery journal it keeps as the program does. Floor: the same launcher showing a bare main
+// window with an empty central widget.
 
 #include "benchmain.h"
 
@@ -14,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -31,6 +33,26 @@ struct Report
     long peakKiB = 0;
     double seconds = 0;
 };
+
+// A data folder for the probes, away from the user's recovery journals, removed at exit.
+const std::string &dataFolder()
+{
+    static const struct Folder
+    {
+        std::string path;
+        Folder()
+        {
+            std::string name = (std::filesystem::temp_directory_path() / "nibora-startup-XXXXXX");
+            path = mkdtemp(name.data()) ? name : std::string();
+        }
+        ~Folder()
+        {
+            if (!path.empty())
+                std::filesystem::remove_all(path);
+        }
+    } folder;
+    return folder.path;
+}
 
 qint64 monotonicNs()
 {
@@ -67,9 +89,17 @@ bool runProbe(bool floor, int height, Report *report)
 
     std::vector<std::string> env;
     for (char **e = environ; *e; ++e) {
-        if (std::strncmp(*e, "NIBORA_START_NS=", 16) != 0 && std::strncmp(*e, "QT_QPA_", 7) != 0)
+        if (std::strncmp(*e, "NIBORA_START_NS=", 16) != 0 && std::strncmp(*e, "QT_QPA_", 7) != 0
+            && std::strncmp(*e, "XDG_DATA_HOME=", 14) != 0)
             env.emplace_back(*e);
     }
+    if (dataFolder().empty())
+        return false;
+    // Each start finds the folder as after a clean exit: the probe quits
+    // without the close prompt, which leaves its journal as a crash would.
+    for (const auto &entry : std::filesystem::directory_iterator(dataFolder()))
+        std::filesystem::remove_all(entry.path());
+    env.push_back("XDG_DATA_HOME=" + dataFolder());
     const qint64 start = monotonicNs();
     env.push_back("NIBORA_START_NS=" + std::to_string(start));
     std::vector<char *> envp;

@@ -1,14 +1,16 @@
-// Bench-only launcher: starts the program exactly as app/main.cpp does and,
+// Bench-only launcher: starts the program as app/main.cpp does (the same
+// runProgram, recovery journal and offer included) and,
 // once the canvas's first frame is painted and flushed, writes one line to
 // standard output: the canvas size, the peak resident memory in KiB, and the
 // nanoseconds of CLOCK_MONOTONIC from NIBORA_START_NS (set by the caller just
 // before exec) to that moment. Then it quits. With --floor it starts a bare
 // main window with an empty central widget instead, the toolkit's own floor.
 
+#include "app/commandline.h"
 #include "app/messagefilter.h"
+#include "app/programrun.h"
 #include "app/tabletapplication.h"
 #include "canvas/tabletcanvas.h"
-#include "ui/mainwindow.h"
 
 #include <QMainWindow>
 #include <QPaintEvent>
@@ -71,9 +73,9 @@ int main(int argc, char **argv)
         window.showMaximized();
         return app.exec();
     }
-    // Owned by the main window, which shows itself maximized.
-    auto *canvas = new FirstFrame<TabletCanvas>;
-    app.canvas = canvas;
-    MainWindow mainWindow(canvas);
-    return app.exec();
+    CommandLine commandLine;
+    if (!commandLine.parse(QCoreApplication::arguments()))
+        return 1;
+    // Owned by the main window from its construction on.
+    return runProgram(app, new FirstFrame<TabletCanvas>, commandLine);
 }
