@@ -142,6 +142,33 @@ void endStreaming(bool streamed)
 #endif
 }
 
+// Writes the frame under target part by part: paintPart(part, row, offset,
+// streaming) for each rectangle of the frame's pixels that target covers
+// within the system clip, row(y) giving the frame's row y and offset the
+// shift from the painter's coordinates to the frame's. False, having written nothing, where the
+// painter's state or device does not allow writing the frame straight.
+template<typename PaintPart>
+bool paintParts(QPainter &painter, const QRect &target, PaintPart paintPart)
+{
+    QRegion area;
+    QPoint offset;
+    QImage *frame = frameOf(painter, target, &area, &offset);
+    if (!frame)
+        return false;
+    uchar *const bits = frame->bits();
+    const qsizetype stride = frame->bytesPerLine();
+    const auto row
+            = [bits, stride](int y) { return reinterpret_cast<quint32 *>(bits + y * stride); };
+    bool streamed = false;
+    for (const QRect &part : area) {
+        const bool streaming = streams(part);
+        streamed = streamed || streaming;
+        paintPart(part, row, offset, streaming);
+    }
+    endStreaming(streamed);
+    return true;
+}
+
 } // namespace
 
 bool FrameBlit::copy(QPainter &painter, const QRect &target, const QImage &source,
@@ -150,28 +177,18 @@ bool FrameBlit::copy(QPainter &painter, const QRect &target, const QImage &sourc
     if (source.format() != QImage::Format_RGB32
         || !source.rect().contains(QRect(sourceTopLeft, target.size())))
         return false;
-    QRegion area;
-    QPoint offset;
-    QImage *frame = frameOf(painter, target, &area, &offset);
-    if (!frame)
-        return false;
-    const QPoint shift = sourceTopLeft - target.topLeft() - offset; // frame to source
-    uchar *const bits = frame->bits();
-    const qsizetype stride = frame->bytesPerLine();
-    bool streamed = false;
-    for (const QRect &part : area) {
-        const bool streaming = streams(part);
-        streamed = streamed || streaming;
-        for (int y = part.top(); y <= part.bottom(); ++y) {
-            auto *to = reinterpret_cast<quint32 *>(bits + y * stride) + part.left();
-            const auto *from
-                    = reinterpret_cast<const quint32 *>(source.constScanLine(y + shift.y()))
-                    + part.left() + shift.x();
-            copyRow(to, from, part.width(), streaming);
-        }
-    }
-    endStreaming(streamed);
-    return true;
+    return paintParts(
+            painter, target,
+            [&](const QRect &part, const auto &row, const QPoint &offset, bool streaming) {
+                const QPoint shift = sourceTopLeft - target.topLeft() - offset;
+                for (int y = part.top(); y <= part.bottom(); ++y) {
+                    auto *to = row(y) + part.left();
+                    const auto *from
+                            = reinterpret_cast<const quint32 *>(source.constScanLine(y + shift.y()))
+                            + part.left() + shift.x();
+                    copyRow(to, from, part.width(), streaming);
+                }
+            });
 }
 
 // Each frame row of a part is made from one source row: the first of the
@@ -184,67 +201,46 @@ bool FrameBlit::magnify(QPainter &painter, const QRect &target, const QImage &so
         || source.format() != QImage::Format_RGB32
         || !source.rect().contains(QRect(sourceTopLeft, target.size() / zoom)))
         return false;
-    QRegion area;
-    QPoint offset;
-    QImage *frame = frameOf(painter, target, &area, &offset);
-    if (!frame)
-        return false;
-    const QPoint origin = target.topLeft() + offset; // of target in the frame
-    uchar *const bits = frame->bits();
-    const qsizetype stride = frame->bytesPerLine();
-    bool streamed = false;
-    for (const QRect &part : area) {
-        const bool streaming = streams(part);
-        streamed = streamed || streaming;
-        const quint32 *built = nullptr;
-        int builtFrom = -1;
-        for (int y = part.top(); y <= part.bottom(); ++y) {
-            auto *to = reinterpret_cast<quint32 *>(bits + y * stride) + part.left();
-            const int sourceY = sourceTopLeft.y() + (y - origin.y()) / zoom;
-            if (sourceY == builtFrom) {
-                copyRow(to, built, part.width(), streaming);
-                continue;
-            }
-            // Runs of zoom pixels, the first and the last cut by the part.
-            const auto *from = reinterpret_cast<const quint32 *>(source.constScanLine(sourceY));
-            const int into = part.left() - origin.x();
-            const quint32 *pixel = from + sourceTopLeft.x() + into / zoom;
-            quint32 *out = to, *const end = to + part.width();
-            const int head = int(std::min<qsizetype>(zoom - into % zoom, end - out));
-            out = std::fill_n(out, head, *pixel++);
-            const int runs = int((end - out) / zoom);
-            expandRuns(out, pixel, runs, zoom);
-            out += qsizetype(runs) * zoom;
-            pixel += runs;
-            if (out < end)
-                std::fill_n(out, end - out, *pixel);
-            built = to;
-            builtFrom = sourceY;
-        }
-    }
-    endStreaming(streamed);
-    return true;
+    return paintParts(
+            painter, target,
+            [&](const QRect &part, const auto &row, const QPoint &offset, bool streaming) {
+                const QPoint origin = target.topLeft() + offset; // of target in the frame
+                const quint32 *built = nullptr;
+                int builtFrom = -1;
+                for (int y = part.top(); y <= part.bottom(); ++y) {
+                    auto *to = row(y) + part.left();
+                    const int sourceY = sourceTopLeft.y() + (y - origin.y()) / zoom;
+                    if (sourceY == builtFrom) {
+                        copyRow(to, built, part.width(), streaming);
+                        continue;
+                    }
+                    // Runs of zoom pixels, the first and the last cut by the part.
+                    const auto *from
+                            = reinterpret_cast<const quint32 *>(source.constScanLine(sourceY));
+                    const int into = part.left() - origin.x();
+                    const quint32 *pixel = from + sourceTopLeft.x() + into / zoom;
+                    quint32 *out = to, *const end = to + part.width();
+                    const int head = int(std::min<qsizetype>(zoom - into % zoom, end - out));
+                    out = std::fill_n(out, head, *pixel++);
+                    const int runs = int((end - out) / zoom);
+                    expandRuns(out, pixel, runs, zoom);
+                    out += qsizetype(runs) * zoom;
+                    pixel += runs;
+                    if (out < end)
+                        std::fill_n(out, end - out, *pixel);
+                    built = to;
+                    builtFrom = sourceY;
+                }
+            });
 }
 
 bool FrameBlit::fill(QPainter &painter, const QRect &target, QRgb colour)
 {
     if (qAlpha(colour) != 255)
         return false;
-    QRegion area;
-    QPoint offset;
-    QImage *frame = frameOf(painter, target, &area, &offset);
-    if (!frame)
-        return false;
-    uchar *const bits = frame->bits();
-    const qsizetype stride = frame->bytesPerLine();
-    bool streamed = false;
-    for (const QRect &part : area) {
-        const bool streaming = streams(part);
-        streamed = streamed || streaming;
-        for (int y = part.top(); y <= part.bottom(); ++y)
-            fillRow(reinterpret_cast<quint32 *>(bits + y * stride) + part.left(), colour,
-                    part.width(), streaming);
-    }
-    endStreaming(streamed);
-    return true;
+    return paintParts(painter, target,
+                      [&](const QRect &part, const auto &row, const QPoint &, bool streaming) {
+                          for (int y = part.top(); y <= part.bottom(); ++y)
+                              fillRow(row(y) + part.left(), colour, part.width(), streaming);
+                      });
 }

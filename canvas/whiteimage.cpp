@@ -43,19 +43,6 @@ bool whiteInEveryByte(QImage::Format format)
             || format == QImage::Format_RGB32;
 }
 
-struct Mapping
-{
-    void *address;
-    size_t length;
-};
-
-void unmap(void *info)
-{
-    auto *mapping = static_cast<Mapping *>(info);
-    munmap(mapping->address, mapping->length);
-    delete mapping;
-}
-
 QImage filled(const QSize &size, QImage::Format format)
 {
     QImage image = ZeroedImage::create(size, format, ZeroedImage::Whole);
@@ -90,10 +77,5 @@ QImage WhiteImage::create(const QSize &size, QImage::Format format)
             return filled(size, format);
         }
     }
-    auto *mapping = new Mapping{address, length}; // owned by the image from here on
-    QImage image(static_cast<uchar *>(address), size.width(), size.height(), bytesPerLine, format,
-                 unmap, mapping);
-    if (image.isNull()) // the image refused the size and does not call the cleanup
-        unmap(mapping);
-    return image;
+    return ZeroedImage::adoptMapping(address, length, size, bytesPerLine, format);
 }

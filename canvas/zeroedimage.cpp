@@ -37,8 +37,14 @@ QImage ZeroedImage::create(const QSize &size, QImage::Format format, Use use)
     if (address == MAP_FAILED)
         return {};
     if (use == Whole)
-        madvise(address, size_t(length), MADV_HUGEPAGE);  // a hint: no harm where refused
-    auto *mapping = new Mapping{address, size_t(length)}; // owned by the image from here on
+        madvise(address, size_t(length), MADV_HUGEPAGE); // a hint: no harm where refused
+    return adoptMapping(address, size_t(length), size, bytesPerLine, format);
+}
+
+QImage ZeroedImage::adoptMapping(void *address, size_t length, const QSize &size,
+                                 qint64 bytesPerLine, QImage::Format format)
+{
+    auto *mapping = new Mapping{address, length}; // owned by the image from here on
     QImage image(static_cast<uchar *>(address), size.width(), size.height(), bytesPerLine, format,
                  unmap, mapping);
     if (image.isNull()) // the image refused the size and does not call the cleanup

@@ -16,6 +16,12 @@ public:
     // offers them: far fewer page faults.
     enum Use { Sparse, Whole };
     static QImage create(const QSize &size, QImage::Format format, Use use = Sparse);
+
+    // An image over length bytes that mmap mapped at address, which it owns
+    // from here on and unmaps when its last copy goes; a null image, the
+    // memory unmapped, where the image refuses the size.
+    static QImage adoptMapping(void *address, size_t length, const QSize &size, qint64 bytesPerLine,
+                               QImage::Format format);
 };
 
 #endif // ZEROEDIMAGE_H
