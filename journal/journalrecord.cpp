@@ -18,14 +18,13 @@ constexpr int CompressionLevel = 1;
 constexpr qint64 MaxDeflateRatio = 1032;
 constexpr qint64 DeflateSlackBytes = 64;
 
-bool validSize(const QSize &size)
-{
-    return size.width() >= 1 && size.height() >= 1 && size.width() <= JournalRecord::MaxSide
-            && size.height() <= JournalRecord::MaxSide
-            && qint64(size.width()) * size.height() <= JournalRecord::MaxLayerPixels;
-}
-
 } // namespace
+
+bool JournalRecord::validSize(const QSize &size)
+{
+    return size.width() >= 1 && size.height() >= 1 && size.width() <= MaxSide
+            && size.height() <= MaxSide && qint64(size.width()) * size.height() <= MaxLayerPixels;
+}
 
 JournalRecord JournalRecord::snapshotOf(const JournalPicture &picture)
 {

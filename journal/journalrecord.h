@@ -29,6 +29,8 @@ public:
     // The largest layer side and layer area a record may describe.
     static constexpr int MaxSide = 32767;
     static constexpr qint64 MaxLayerPixels = qint64(1) << 28;
+    // Whether a layer or patch of this size is within those bounds.
+    static bool validSize(const QSize &size);
 
     // The whole picture: blank layers are left out, the others go whole.
     static JournalRecord snapshotOf(const JournalPicture &picture);

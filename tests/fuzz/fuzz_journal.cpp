@@ -50,13 +50,6 @@ QByteArray journalOfRecords(const QByteArray &list)
     return file;
 }
 
-bool validLayerSize(const QSize &size)
-{
-    return size.width() >= 1 && size.height() >= 1 && size.width() <= JournalRecord::MaxSide
-            && size.height() <= JournalRecord::MaxSide
-            && qint64(size.width()) * size.height() <= JournalRecord::MaxLayerPixels;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
@@ -100,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         fail("a current layer that does not exist");
     qint64 pixels = 0;
     for (const QImage &layer : picture.layers) {
-        if (layer.format() != JournalPicture::Format || !validLayerSize(layer.size()))
+        if (layer.format() != JournalPicture::Format || !JournalRecord::validSize(layer.size()))
             fail("a layer of another format or beyond the bounds");
         pixels += qint64(layer.width()) * layer.height();
     }
