@@ -155,23 +155,21 @@ void BM_StartupFloor(benchmark::State &state)
     startup(state, true);
 }
 
+// At 1080p, 4K and 8K, ten starts a repetition, each timed by the probe.
+void startupCases(benchmark::internal::Benchmark *benchmark)
+{
+    benchmark->ComputeStatistics("min", minimumOf)
+            ->UseManualTime()
+            ->Iterations(10)
+            ->Arg(1080)
+            ->Arg(2160)
+            ->Arg(4320)
+            ->Unit(benchmark::kMillisecond);
+}
+
 } // namespace
 
-BENCHMARK(BM_Startup)
-        ->ComputeStatistics("min", minimumOf)
-        ->UseManualTime()
-        ->Iterations(10)
-        ->Arg(1080)
-        ->Arg(2160)
-        ->Arg(4320)
-        ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_StartupFloor)
-        ->ComputeStatistics("min", minimumOf)
-        ->UseManualTime()
-        ->Iterations(10)
-        ->Arg(1080)
-        ->Arg(2160)
-        ->Arg(4320)
-        ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Startup)->Apply(startupCases);
+BENCHMARK(BM_StartupFloor)->Apply(startupCases);
 
 NIBORA_BENCHMARK_MAIN()
