@@ -1,18 +1,21 @@
 // One pen move with the pen down, through the canvas's whole path: a real
 // QMouseEvent sent to the canvas, the pen computed, the segment (or, for the
 // airbrush, the three dabs) painted into the current layer, the repaint
-// scheduled. Floors, in the same process: the same segments or dabs painted
-// with a bare QPainter into an image of the layer's size, on the GUI thread
-// and on a thread of Qt's global thread pool, where the raster engine does
+// scheduled. The counter "faults" is the page faults a move took, on average. Floors, in the same
+// process: the same segments or dabs painted with a bare QPainter into an image of the layer's
+// size, on the GUI thread and on a thread of Qt's global thread pool, where the raster engine does
 // not split large blends over the pool.
 
 #include "benchmain.h"
+#include "canvas/pagepopulator.h"
 #include "canvas/tabletcanvas.h"
 #include "pointerinput.h"
 #include "zigzag.h"
 
 #include <QPainter>
 #include <QThreadPool>
+
+#include <sys/resource.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -68,6 +71,13 @@ struct Params
     }
 };
 
+long minorFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
 // Pencil colour at the pressure a mouse gives (255): alpha 255 / 2 = 127.
 const QColor PenColour(30, 60, 200);
 
@@ -88,29 +98,55 @@ void setPen(TabletCanvas &canvas, const Params &p)
     canvas.zoomFactor = p.zoom;
 }
 
-void BM_Move(benchmark::State &state)
+enum class FirstStroke { AfterReady, AtOnce };
+
+void timeMoves(benchmark::State &state, FirstStroke when)
 {
     const Params p(state);
     TabletCanvas canvas;
     canvas.resize(p.size);
     canvas.show();
     QCoreApplication::processEvents();
+    // After its first frame the canvas has its current layer's pages made
+    // ready on a thread of its own, which takes a few milliseconds: a
+    // painter's first stroke comes long after the window shows, so the
+    // strokes are timed once that is done (BM_MoveAtOnce does not wait).
+    if (when == FirstStroke::AfterReady) {
+        QCoreApplication::processEvents();
+        PagePopulator::waitForIdle();
+    }
     setPen(canvas, p);
     int step = 0;
+    long faults = 0;
     sendMouse(&canvas, QEvent::MouseButtonPress, zigZagStep(step, p.size));
     for (auto _ : state) {
+        const long faultsBefore = minorFaults();
         const Clock::time_point start = Clock::now();
         for (int move = 0; move < MovesPerFrame; ++move)
             sendMouse(&canvas, QEvent::MouseMove, zigZagStep(++step, p.size));
         setMoveTime(state, start);
+        faults += minorFaults() - faultsBefore;
         QCoreApplication::processEvents(); // the repaint
     }
+    state.counters["faults"] = step > 0 ? double(faults) / step : 0.0;
     sendMouse(&canvas, QEvent::MouseButtonRelease, zigZagStep(step, p.size));
     if (std::abs(canvas.strokePen.widthF() - p.width) > 1e-6
         || canvas.strokePen.color().alpha() != 127
         || (p.tool == Airbrush && canvas.fillBrush.style() != TabletCanvas::brushPattern(255)))
         state.SkipWithError("the pen is not the one asked for");
     state.SetLabel(p.label());
+}
+
+void BM_Move(benchmark::State &state)
+{
+    timeMoves(state, FirstStroke::AfterReady);
+}
+
+// The first stroke right after the first frame, while the layer is being made
+// ready: for the 4K cases at zoom 1, where it shows most.
+void BM_MoveAtOnce(benchmark::State &state)
+{
+    timeMoves(state, FirstStroke::AtOnce);
 }
 
 // The segments the canvas paints, in layer coordinates, with a bare painter:
@@ -209,11 +245,23 @@ void moveArgs(benchmark::internal::Benchmark *b)
     b->Args({4320, 1700, 0, 1}); // for the scaling table
 }
 
+void atOnceArgs(benchmark::internal::Benchmark *b)
+{
+    for (int width : {255, 1700})
+        for (int tool : {0, 2, 3})
+            b->Args({2160, width, tool, 1});
+}
+
 } // namespace
 
 BENCHMARK(BM_Move)
         ->ComputeStatistics("min", minimumOf)
         ->Apply(moveArgs)
+        ->UseManualTime()
+        ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MoveAtOnce)
+        ->ComputeStatistics("min", minimumOf)
+        ->Apply(atOnceArgs)
         ->UseManualTime()
         ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MoveFloor)

@@ -305,6 +305,7 @@ void TabletCanvas::paintEvent(QPaintEvent *event)
 
     if (ringShown)
         ring->draw(painter, ringPos, palette().color(QPalette::WindowText), ratio);
+    penStroke->frameShown();
 }
 
 void TabletCanvas::updateBrush(const PointerEvent *event)

@@ -1,25 +1,10 @@
 #include "canvas/zeroedimage.h"
 
+#include "canvas/mappedpages.h"
+
 #include <sys/mman.h>
 
 #include <limits>
-
-namespace {
-
-struct Mapping
-{
-    void *address;
-    size_t length;
-};
-
-void unmap(void *info)
-{
-    auto *mapping = static_cast<Mapping *>(info);
-    munmap(mapping->address, mapping->length);
-    delete mapping;
-}
-
-} // namespace
 
 // An anonymous private mapping is zero-filled by the kernel page by page on
 // first touch; reading an untouched page maps the shared zero page.
@@ -44,10 +29,6 @@ QImage ZeroedImage::create(const QSize &size, QImage::Format format, Use use)
 QImage ZeroedImage::adoptMapping(void *address, size_t length, const QSize &size,
                                  qint64 bytesPerLine, QImage::Format format)
 {
-    auto *mapping = new Mapping{address, length}; // owned by the image from here on
-    QImage image(static_cast<uchar *>(address), size.width(), size.height(), bytesPerLine, format,
-                 unmap, mapping);
-    if (image.isNull()) // the image refused the size and does not call the cleanup
-        unmap(mapping);
-    return image;
+    return MappedPages::wrap(std::make_shared<MappedPages>(address, length), size, bytesPerLine,
+                             format);
 }

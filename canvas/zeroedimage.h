@@ -18,8 +18,9 @@ public:
     static QImage create(const QSize &size, QImage::Format format, Use use = Sparse);
 
     // An image over length bytes that mmap mapped at address, which it owns
-    // from here on and unmaps when its last copy goes; a null image, the
-    // memory unmapped, where the image refuses the size.
+    // from here on (as MappedPages) and unmaps when its last copy and the
+    // last work on its pages are gone; a null image, the memory unmapped,
+    // where the image refuses the size.
     static QImage adoptMapping(void *address, size_t length, const QSize &size, qint64 bytesPerLine,
                                QImage::Format format);
 };

@@ -1,10 +1,12 @@
 #include "stroke/penstroke.h"
 
 #include "canvas/layergrowth.h"
+#include "canvas/pagepopulator.h"
 #include "canvas/tabletcanvas.h"
 #include "history/canvashistory.h"
 
 #include <QStatusTipEvent>
+#include <QTimer>
 
 #include <climits>
 #include <cmath>
@@ -17,11 +19,41 @@ PenStroke::PenStroke(TabletCanvas &canvas, CanvasHistory &history,
     renderer.setBefore(&history.strokeBefore());
 }
 
+// The upper half of a cacheKey() numbers the image's data, the lower half
+// counts its writes.
+static qint64 serialOf(const QImage &image)
+{
+    return image.cacheKey() >> 32;
+}
+
+void PenStroke::readyLayer()
+{
+    const qint64 serial = serialOf(*canvas.currentLayer);
+    if (serial == readied)
+        return;
+    readied = serial;
+    PagePopulator::populate(*canvas.currentLayer);
+}
+
+// Not in the frame itself: the pages are made ready once it is out.
+void PenStroke::frameShown()
+{
+    if (readyQueued || serialOf(*canvas.currentLayer) == readied)
+        return;
+    readyQueued = true;
+    QTimer::singleShot(0, &canvas, [this] {
+        readyQueued = false;
+        readyLayer();
+    });
+}
+
+// A stroke on a layer not made ready yet has it made ready while it goes.
 void PenStroke::startStroke()
 {
     history.beginStroke(canvas.currentLayerIndex,
                         QCoreApplication::translate("TabletCanvas", "Stroke"));
     renderer.clear();
+    readyLayer();
 }
 
 void PenStroke::press(const PointerEvent &event)

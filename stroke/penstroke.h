@@ -40,6 +40,11 @@ public:
     // paintTap is false), then the step. The layer rectangle it changed.
     QRect release(bool paintTap);
 
+    // A frame of the canvas is out: the current layer's pages are made
+    // ready in the background soon after, once per layer image, so that
+    // strokes do not wait for the system to map them page by page.
+    void frameShown();
+
     // One piece for event into layer, the recent positions being the
     // canvas's; returns the layer rectangle it changed.
     QRect paint(QImage &layer, const PointerEvent &event);
@@ -52,6 +57,7 @@ private:
     void cover(const QRect &bounds);
     void startStroke();
     void sendStatusTip(const QString &text);
+    void readyLayer();
 
     TabletCanvas &canvas;
     CanvasHistory &history;
@@ -60,6 +66,8 @@ private:
     StrokeRenderer renderer;
     PointerEvent pressed;
     bool moved = false;
+    qint64 readied = 0; // the serial number of the layer image last made ready
+    bool readyQueued = false;
 };
 
 #endif // PENSTROKE_H
