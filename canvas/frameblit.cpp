@@ -67,10 +67,22 @@ void fillRow(quint32 *to, quint32 colour, int count, bool streaming)
             to[i] = colour;
         return;
     }
+    // Through the cache, still sixteen bytes a store: the compiler leaves
+    // std::fill_n a loop of single pixels.
+    int i = 0;
+    const __m128i four = _mm_set1_epi32(int(colour));
+    for (; i + 16 <= count; i += 16) {
+        auto *out = reinterpret_cast<__m128i *>(to + i);
+        _mm_storeu_si128(out, four);
+        _mm_storeu_si128(out + 1, four);
+        _mm_storeu_si128(out + 2, four);
+        _mm_storeu_si128(out + 3, four);
+    }
+    std::fill_n(to + i, count - i, colour);
 #else
     Q_UNUSED(streaming);
-#endif
     std::fill_n(to, count, colour);
+#endif
 }
 
 template<int Zoom>
@@ -132,6 +144,23 @@ bool streams(const QRect &part)
     return qsizetype(part.width()) * part.height() * 4 >= FrameBlit::StreamingBytes;
 }
 
+// Whether frame is one not written here before, most often a backing store
+// just made, whose pages the kernel hands over on their first write, each
+// cleared and so left in the cache: streaming stores would write them to
+// memory a second time (the first fill of a new 4K frame took a third longer
+// than through the cache).
+bool firstWriteTo(const QImage &frame)
+{
+    // Qt's key holds the image data's serial number in its upper half and
+    // counts detaches, which every bits() makes, in the lower.
+    thread_local quint64 lastFrame = 0;
+    const quint64 data = quint64(frame.cacheKey()) >> 32;
+    if (data == lastFrame)
+        return false;
+    lastFrame = data;
+    return true;
+}
+
 void endStreaming(bool streamed)
 {
 #if defined(__SSE2__)
@@ -159,9 +188,10 @@ bool paintParts(QPainter &painter, const QRect &target, PaintPart paintPart)
     const qsizetype stride = frame->bytesPerLine();
     const auto row
             = [bits, stride](int y) { return reinterpret_cast<quint32 *>(bits + y * stride); };
+    const bool fresh = firstWriteTo(*frame);
     bool streamed = false;
     for (const QRect &part : area) {
-        const bool streaming = streams(part);
+        const bool streaming = !fresh && streams(part);
         streamed = streamed || streaming;
         paintPart(part, row, offset, streaming);
     }
