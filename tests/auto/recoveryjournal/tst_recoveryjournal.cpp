@@ -2,7 +2,11 @@
 // reads back as the same picture; a journal cut short or damaged gives what
 // can be trusted and says which; it folds itself into a snapshot to stay
 // short; two programs never share a slot; an unwritable folder is told once.
+// The program's session starts its journal after the first frame, and loses
+// nothing made before.
 
+#include "app/commandline.h"
+#include "app/programsession.h"
 #include "canvas/tabletcanvas.h"
 #include "filebytes.h"
 #include "history/canvashistory.h"
@@ -121,6 +125,41 @@ QByteArray journalBytes(const QList<JournalRecord> &records, QList<qint64> *fram
     return bytes;
 }
 
+// Where the journal on the disk differs from canvas's picture; empty once it
+// holds it.
+QString journalDifference(const QString &path, const TabletCanvas &canvas)
+{
+    if (path.isEmpty())
+        return QStringLiteral("no journal");
+    JournalReader reader(path);
+    if (reader.read() != JournalReader::Complete)
+        return QStringLiteral("journal not complete");
+    const JournalPicture &onDisk = reader.picture();
+    for (int i = 0; i < TabletCanvas::LayerCount; ++i) {
+        const QString difference = firstDifference(onDisk.layers[i], canvas.layers[i]);
+        if (!difference.isEmpty())
+            return QStringLiteral("layer %1: %2").arg(i).arg(difference);
+    }
+    if (onDisk.layerOpacity != canvas.layerOpacity)
+        return QStringLiteral("opacity entries differ");
+    if (onDisk.currentLayer != canvas.currentLayerIndex)
+        return QStringLiteral("current layer differs");
+    return {};
+}
+
+// Claims the orphans as a second program starting now would, in a process of
+// its own; how many it got, or -1.
+int orphansClaimedByAnotherProgram()
+{
+    QProcess other;
+    other.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--claim-orphans")});
+    if (!other.waitForFinished(10000) || other.exitCode() != 0)
+        return -1;
+    bool ok = false;
+    const int claimed = other.readAllStandardOutput().trimmed().toInt(&ok);
+    return ok ? claimed : -1;
+}
+
 bool waitForWritten(QSignalSpy &spy, int count)
 {
     return QTest::qWaitFor([&] { return !spy.isEmpty() && spy.last().at(0).toInt() >= count; },
@@ -152,6 +191,9 @@ private slots:
     void startOffersOrphanedPicture_data();
     void startOffersOrphanedPicture();
     void restoredPictureIsOneUnsavedStep();
+    void stepBeforeJournalStartsIsInIt_data();
+    void stepBeforeJournalStartsIsInIt();
+    void secondProgramDoesNotTakeSlotOfStartingOne();
 
 private:
     std::unique_ptr<QTemporaryDir> data;
@@ -638,7 +680,118 @@ void RecoveryJournalTest::restoredPictureIsOneUnsavedStep()
         QCOMPARE(firstDifference(canvas->layers[i], blank[i]), QString());
 }
 
+void RecoveryJournalTest::stepBeforeJournalStartsIsInIt_data()
+{
+    QTest::addColumn<QString>("step"); // "stroke", "file", "restore"
+    QTest::addColumn<bool>("shown");   // whether the window shows a frame at all
+
+    QTest::newRow("stroke before the first frame") << "stroke" << true;
+    QTest::newRow("stroke in a window never shown") << "stroke" << false;
+    QTest::newRow("file from the command line") << "file" << true;
+    QTest::newRow("restored picture") << "restore" << true;
+}
+
+// The session starts its journal only once the first frame is on the
+// screen; whatever came before is in the journal all the same.
+void RecoveryJournalTest::stepBeforeJournalStartsIsInIt()
+{
+    QFETCH(QString, step);
+    QFETCH(bool, shown);
+
+    QStringList arguments{QStringLiteral("nibora")};
+    QString orphan;
+    if (step == QLatin1String("file")) {
+        const QString file = data->filePath(QStringLiteral("given.png"));
+        QVERIFY(noiseLayer(QSize(120, 90), 11).save(file));
+        arguments << file;
+    } else if (step == QLatin1String("restore")) {
+        QVERIFY(QDir().mkpath(RecoverySlot::folder()));
+        orphan = RecoverySlot::folder() + QStringLiteral("/gone.journal");
+        QVERIFY(writeFile(orphan, journalBytes(sampleRecords())));
+    }
+    CommandLine commandLine;
+    QVERIFY(commandLine.parse(arguments));
+    ModalDialogDriver driver;
+    if (!orphan.isEmpty()) {
+        driver.expect([](QDialog *dialog) {
+            auto *box = qobject_cast<QMessageBox *>(dialog);
+            if (!box || !box->defaultButton())
+                return false;
+            box->defaultButton()->click(); // Restore
+            return true;
+        });
+    }
+
+    auto *canvas = new TabletCanvas; // owned by the session's window
+    ProgramSession session(canvas, commandLine);
+    if (!shown)
+        session.window().hide();
+    if (step == QLatin1String("stroke")) {
+        mouseStroke(canvas, {{20, 20}, {140, 90}, {60, 160}});
+        QCOMPARE(canvas->undoStack()->count(), 1);
+    }
+    QVERIFY(!session.hasStarted());
+    QVERIFY(!session.journal().isWriting());
+
+    QVERIFY(QTest::qWaitFor([&] { return session.hasStarted(); }, 10000));
+    QVERIFY(session.journal().isWriting());
+    if (step == QLatin1String("file"))
+        QVERIFY(QTest::qWaitFor([&] { return canvas->undoStack()->count() == 1; }, 10000));
+    if (!orphan.isEmpty())
+        QCOMPARE(session.journal().journalPath(), orphan);
+    QVERIFY2(driver.problems.isEmpty(), qPrintable(driver.problems.join(QLatin1Char('\n'))));
+    QVERIFY(driver.allHandled());
+    // Something was made, and the journal holds it.
+    QVERIFY(canvas->undoStack()->count() > 0);
+    QString difference;
+    QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         difference = journalDifference(session.journal().journalPath(), *canvas);
+                         return difference.isEmpty();
+                     },
+                     10000),
+             qPrintable(difference));
+}
+
+// While a program is still starting (its first frame shown, the question
+// about an orphan open), the orphan it claimed is not another's to take, nor
+// is its slot once its journal runs.
+void RecoveryJournalTest::secondProgramDoesNotTakeSlotOfStartingOne()
+{
+    QVERIFY(QDir().mkpath(RecoverySlot::folder()));
+    const QString orphan = RecoverySlot::folder() + QStringLiteral("/gone.journal");
+    const QByteArray bytes = journalBytes(sampleRecords());
+    QVERIFY(writeFile(orphan, bytes));
+
+    CommandLine commandLine;
+    QVERIFY(commandLine.parse({QStringLiteral("nibora")}));
+    int claimedWhileAsked = -2;
+    QByteArray orphanWhileAsked;
+    ModalDialogDriver driver;
+    driver.expect([&](QDialog *dialog) {
+        auto *box = qobject_cast<QMessageBox *>(dialog);
+        if (!box || !box->defaultButton())
+            return false;
+        claimedWhileAsked = orphansClaimedByAnotherProgram();
+        orphanWhileAsked = readFile(orphan);
+        box->defaultButton()->click(); // Restore
+        return true;
+    });
+    auto *canvas = new TabletCanvas; // owned by the session's window
+    ProgramSession session(canvas, commandLine);
+    QVERIFY(QTest::qWaitFor([&] { return session.hasStarted(); }, 10000));
+    QVERIFY2(driver.problems.isEmpty(), qPrintable(driver.problems.join(QLatin1Char('\n'))));
+    QVERIFY(driver.allHandled());
+    QCOMPARE(claimedWhileAsked, 0);
+    // Nothing was written to it before the answer.
+    QCOMPARE(orphanWhileAsked, bytes);
+    QCOMPARE(session.journal().journalPath(), orphan);
+    QCOMPARE(orphansClaimedByAnotherProgram(), 0);
+}
+
 // "--hold-slot": take a slot, name its journal, and wait to be killed.
+// "--claim-orphans": claim what is free, as a starting program would, and
+// print how many.
 int main(int argc, char **argv)
 {
     if (argc == 2 && qstrcmp(argv[1], "--hold-slot") == 0) {
@@ -649,6 +802,11 @@ int main(int argc, char **argv)
             return 1;
         std::cout << qPrintable(slot->journalPath()) << std::endl;
         return app.exec();
+    }
+    if (argc == 2 && qstrcmp(argv[1], "--claim-orphans") == 0) {
+        QCoreApplication app(argc, argv);
+        std::cout << RecoverySlot::claimOrphans().size() << std::endl;
+        return 0;
     }
     QApplication app(argc, argv);
     RecoveryJournalTest test;
