@@ -1,4 +1,5 @@
 #include "app/commandline.h"
+#include "app/fontsetup.h"
 #include "app/messagefilter.h"
 #include "app/programrun.h"
 #include "app/tabletapplication.h"
@@ -16,6 +17,8 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
         QLoggingCategory::setFilterRules(MessageFilter::rules()
                                          + QStringLiteral("default.warning=false\n"));
+    } else {
+        FontSetUp::begin();
     }
     TabletApplication app(argc, argv);
     CommandLine commandLine;

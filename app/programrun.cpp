@@ -1,6 +1,7 @@
 #include "app/programrun.h"
 
 #include "app/commandline.h"
+#include "app/fontsetup.h"
 #include "app/programsession.h"
 #include "app/tabletapplication.h"
 #include "canvas/tabletcanvas.h"
@@ -10,6 +11,8 @@ int runProgram(TabletApplication &app, TabletCanvas *canvas, const CommandLine &
     app.canvas = canvas;
     canvas->pressureCurve = PressureCurve::loadSaved();
     ProgramSession session(canvas, commandLine);
+    // The window lays its menus and buttons out once the event loop runs.
+    FontSetUp::wait();
     const int code = app.exec();
     session.end();
     return code;

@@ -7,6 +7,7 @@
 // main window with an empty central widget instead, the toolkit's own floor.
 
 #include "app/commandline.h"
+#include "app/fontsetup.h"
 #include "app/messagefilter.h"
 #include "app/programrun.h"
 #include "app/tabletapplication.h"
@@ -66,6 +67,8 @@ int main(int argc, char **argv)
     if (floor)
         --argc;
     MessageFilter::install();
+    if (!floor)
+        FontSetUp::begin();
     TabletApplication app(argc, argv);
     if (floor) {
         QMainWindow window;

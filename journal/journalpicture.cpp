@@ -24,9 +24,11 @@ bool JournalPicture::isBlankLayer(const QImage &layer, int index)
         return false;
     const QImage blank = blankLayer(index, QSize(1, 1));
     const quint32 pixel = *reinterpret_cast<const quint32 *>(blank.constBits());
-    for (int y = 0; y < layer.height(); ++y) {
+    // Held once: the calls would be made for every pixel of four 4K layers.
+    const int width = layer.width(), height = layer.height();
+    for (int y = 0; y < height; ++y) {
         const auto *row = reinterpret_cast<const quint32 *>(layer.constScanLine(y));
-        for (int x = 0; x < layer.width(); ++x) {
+        for (int x = 0; x < width; ++x) {
             if (row[x] != pixel)
                 return false;
         }

@@ -13,6 +13,8 @@ PACKAGES=(
     zlib1g-dev
     # PNG encoding with the filter and zlib level chosen for speed
     libpng-dev
+    # fontconfig's set-up on a thread of its own at start
+    libfontconfig-dev
     # tests, end-to-end tests and screenshots
     xvfb xdotool x11-utils imagemagick fonts-dejavu-core xauth openbox libxcb1-dev
     # the icon's PNG sizes; checks of the installed tree; the Debian package

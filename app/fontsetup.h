@@ -1,0 +1,18 @@
+#ifndef FONTSETUP_H
+#define FONTSETUP_H
+
+// fontconfig's set-up (its configuration files and the list of the system's
+// fonts, about 5 ms), which the window's first text needs, done on a thread
+// of its own while the application object and the window are built.
+class FontSetUp
+{
+public:
+    // Starts it; before the application object, which does not need it.
+    static void begin();
+    // Returns once it is done (at once where it never began). Called before
+    // the first text is laid out: the toolkit would otherwise do the same
+    // work again beside the thread.
+    static void wait();
+};
+
+#endif // FONTSETUP_H
