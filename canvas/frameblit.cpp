@@ -4,10 +4,14 @@
 #include <QPaintEngine>
 #include <QPainter>
 #include <QRegion>
+#include <QThread>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -161,6 +165,50 @@ bool firstWriteTo(const QImage &frame)
     return true;
 }
 
+// A new frame's pages are handed over by the kernel one at a time as they are
+// first written, each cleared first: about a microsecond a page, 10 ms for a
+// 4K frame. Written by a few threads at once, the first frame of a large
+// window is there sooner (4K: 10 ms on one thread, 6 ms on four).
+constexpr qsizetype BandedBytes = qsizetype(8) << 20;
+constexpr int MaxBands = 4;
+
+// Paints area as horizontal bands of each of its rectangles, on threads of
+// their own but the first, and returns once all are painted. False, having
+// painted nothing, where area is too small to gain from it or there is one
+// processor only.
+template<typename PaintBand>
+bool paintInBands(const QRegion &area, const PaintBand &paintBand)
+{
+    qsizetype bytes = 0;
+    for (const QRect &part : area)
+        bytes += qsizetype(part.width()) * part.height() * 4;
+    const int bands = std::min(MaxBands, QThread::idealThreadCount());
+    if (bytes < BandedBytes || bands < 2)
+        return false;
+    const auto paint = [&area, &paintBand, bands](int band) {
+        for (const QRect &part : area) {
+            const int top = part.top() + part.height() * band / bands;
+            const int bottom = part.top() + part.height() * (band + 1) / bands;
+            if (bottom > top)
+                paintBand(QRect(part.left(), top, part.width(), bottom - top));
+        }
+    };
+    std::vector<std::thread> helpers;
+    int band = 1;
+    try {
+        for (; band < bands; ++band)
+            helpers.emplace_back(paint, band);
+    } catch (const std::system_error &) {
+        // No thread to be had: this one paints the bands left.
+    }
+    paint(0);
+    for (int left = band; left < bands; ++left)
+        paint(left);
+    for (std::thread &helper : helpers)
+        helper.join();
+    return true;
+}
+
 void endStreaming(bool streamed)
 {
 #if defined(__SSE2__)
@@ -189,6 +237,8 @@ bool paintParts(QPainter &painter, const QRect &target, PaintPart paintPart)
     const auto row
             = [bits, stride](int y) { return reinterpret_cast<quint32 *>(bits + y * stride); };
     const bool fresh = firstWriteTo(*frame);
+    if (fresh && paintInBands(area, [&](const QRect &band) { paintPart(band, row, offset, false); }))
+        return true;
     bool streamed = false;
     for (const QRect &part : area) {
         const bool streaming = !fresh && streams(part);

@@ -16,7 +16,9 @@ class QPainter;
 // Large copies are written with streaming stores where the processor has
 // them, so that the frame's bytes go to memory without first being read
 // into the cache: a repaint of the whole view costs about what a memcpy of
-// one frame does. The first write to a frame goes through the cache.
+// one frame does. The first write to a frame goes through the cache, a large
+// one in bands on a few threads at once, whose first writes to its pages the
+// kernel serves side by side.
 class FrameBlit
 {
 public:

@@ -3,6 +3,7 @@
 // the whole view shows each layer pixel as a zoom x zoom block, composited
 // bottom first over the background.
 
+#include "canvas/frameblit.h"
 #include "canvas/tabletcanvas.h"
 #include "expectedview.h"
 #include "imagediff.h"
@@ -46,6 +47,8 @@ private slots:
     void editsShowAsComposited_data();
     void editsShowAsComposited();
     void largeViewOnScreen();
+    void largeFrameWrittenWhole_data();
+    void largeFrameWrittenWhole();
 
 private:
     std::unique_ptr<TabletCanvas> canvas;
@@ -279,6 +282,65 @@ void tst_CanvasRepaint::largeViewOnScreen()
     }
     const QString untouched = firstDifference(screen, expected, QRect(0, 460, 500, 80));
     QVERIFY2(untouched.isEmpty(), qPrintable(untouched));
+}
+
+void tst_CanvasRepaint::largeFrameWrittenWhole_data()
+{
+    QTest::addColumn<QString>("operation"); // "fill", "copy", "magnify"
+    QTest::addColumn<bool>("again");        // a second write, not the frame's first
+
+    for (const char *operation : {"fill", "copy", "magnify"}) {
+        QTest::addRow("%s, first write", operation) << operation << false;
+        QTest::addRow("%s, again", operation) << operation << true;
+    }
+}
+
+// A frame of a large window is written in bands at once the first time, then
+// with streaming stores: either way every pixel under the target is the one
+// drawing would give, and none beside it is touched.
+void tst_CanvasRepaint::largeFrameWrittenWhole()
+{
+    QFETCH(QString, operation);
+    QFETCH(bool, again);
+    const QSize size(1721, 1303); // 8.6 MiB, rows not a multiple of the bands
+    const QColor untouched(1, 2, 3);
+    const QRect target(QPoint(3, 4), QSize(1712, 1290)); // in the painter's coordinates
+    const QPoint shift(2, 5);                            // painter to frame
+    constexpr int Zoom = 2;
+    const QImage source
+            = noiseLayer(size, 5).convertToFormat(QImage::Format_RGB32).copy(0, 0, 1715, 1299);
+    const QPoint sourceTopLeft(1, 2);
+
+    const auto write = [&](QImage &frame, bool direct) {
+        QPainter painter(&frame);
+        painter.translate(shift);
+        if (operation == QLatin1String("fill")) {
+            if (!direct)
+                painter.fillRect(target, QColor(200, 120, 40));
+            return !direct || FrameBlit::fill(painter, target, qRgb(200, 120, 40));
+        }
+        if (operation == QLatin1String("copy")) {
+            if (!direct)
+                painter.drawImage(target.topLeft(), source, QRect(sourceTopLeft, target.size()));
+            return !direct || FrameBlit::copy(painter, target, source, sourceTopLeft);
+        }
+        if (!direct)
+            painter.drawImage(target, source, QRect(sourceTopLeft, target.size() / Zoom));
+        return !direct || FrameBlit::magnify(painter, target, source, sourceTopLeft, Zoom);
+    };
+    QImage expected(size, QImage::Format_RGB32);
+    expected.fill(untouched);
+    QVERIFY(write(expected, false));
+
+    QImage frame(size, QImage::Format_RGB32);
+    frame.fill(untouched);
+    if (again) {
+        QVERIFY(write(frame, true));
+        frame.fill(untouched);
+    }
+    QVERIFY(write(frame, true));
+    const QString difference = firstDifference(frame, expected);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
 }
 
 QTEST_MAIN(tst_CanvasRepaint)
