@@ -89,6 +89,29 @@ void fillRow(quint32 *to, quint32 colour, int count, bool streaming)
 #endif
 }
 
+// Copies the opaque pixels of from onto to, leaving to under the others.
+void overlayRow(quint32 *to, const quint32 *from, int count)
+{
+    int i = 0;
+#if defined(__SSE2__)
+    // Opaque: at least 0xff000000 unsigned, more than 0x7effffff signed once
+    // the top bit is flipped.
+    const __m128i flip = _mm_set1_epi32(int(0x80000000u));
+    const __m128i translucent = _mm_set1_epi32(int(0xfeffffffu ^ 0x80000000u));
+    for (; i + 4 <= count; i += 4) {
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + i));
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i *>(to + i));
+        const __m128i opaque = _mm_cmpgt_epi32(_mm_xor_si128(s, flip), translucent);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(to + i),
+                         _mm_or_si128(_mm_and_si128(opaque, s), _mm_andnot_si128(opaque, d)));
+    }
+#endif
+    for (; i < count; ++i) {
+        if (from[i] >= 0xff000000u)
+            to[i] = from[i];
+    }
+}
+
 template<int Zoom>
 void expandRunsOf(quint32 *out, const quint32 *from, int runs)
 {
@@ -111,36 +134,6 @@ void expandRuns(quint32 *out, const quint32 *from, int runs, int zoom)
         for (int i = 0; i < runs; ++i)
             std::fill_n(out + qsizetype(i) * zoom, zoom, from[i]);
     }
-}
-
-// Where the painter's pixels land in the image it paints on: the device
-// pixels of target, within the image and the system clip, and the offset
-// from the painter's coordinates to the image's. Null where the painter's
-// state or device does not allow writing them straight.
-QImage *frameOf(QPainter &painter, const QRect &target, QRegion *area, QPoint *offset)
-{
-    QPaintEngine *engine = painter.paintEngine();
-    if (!engine || engine->type() != QPaintEngine::Raster || painter.hasClipping()
-        || painter.opacity() != 1.0
-        || (painter.compositionMode() != QPainter::CompositionMode_SourceOver
-            && painter.compositionMode() != QPainter::CompositionMode_Source))
-        return nullptr;
-    QPaintDevice *device = engine->paintDevice();
-    if (!device || device->devType() != QInternal::Image)
-        return nullptr;
-    auto *frame = static_cast<QImage *>(device);
-    const QTransform transform = painter.deviceTransform();
-    if (!opaqueAsArgb(frame->format()) || !frame->isDetached()
-        || transform.type() > QTransform::TxTranslate
-        || transform.dx() != std::trunc(transform.dx())
-        || transform.dy() != std::trunc(transform.dy()))
-        return nullptr;
-    *offset = QPoint(int(transform.dx()), int(transform.dy()));
-    *area = QRegion(target.translated(*offset)) & frame->rect();
-    const QRegion clip = engine->systemClip();
-    if (!clip.isEmpty())
-        *area &= clip;
-    return frame;
 }
 
 bool streams(const QRect &part)
@@ -221,106 +214,193 @@ void endStreaming(bool streamed)
 
 // Writes the frame under target part by part: paintPart(part, row, offset,
 // streaming) for each rectangle of the frame's pixels that target covers
-// within the system clip, row(y) giving the frame's row y and offset the
-// shift from the painter's coordinates to the frame's. False, having written nothing, where the
-// painter's state or device does not allow writing the frame straight.
+// within the clip, row(y) giving the frame's row y and offset the shift from
+// the writer's coordinates to the frame's.
 template<typename PaintPart>
-bool paintParts(QPainter &painter, const QRect &target, PaintPart paintPart)
+void paintParts(const FrameBlit::Frame &frame, const QRect &target, PaintPart paintPart)
 {
-    QRegion area;
-    QPoint offset;
-    QImage *frame = frameOf(painter, target, &area, &offset);
-    if (!frame)
-        return false;
-    uchar *const bits = frame->bits();
-    const qsizetype stride = frame->bytesPerLine();
+    uchar *const bits = frame.image->bits();
+    const qsizetype stride = frame.image->bytesPerLine();
     const auto row
             = [bits, stride](int y) { return reinterpret_cast<quint32 *>(bits + y * stride); };
-    const bool fresh = firstWriteTo(*frame);
-    if (fresh && paintInBands(area, [&](const QRect &band) { paintPart(band, row, offset, false); }))
-        return true;
+    // A repaint's clip is mostly one rectangle: no region to build then.
+    const QRect bounded = target.translated(frame.offset) & frame.image->rect();
+    const bool oneRect = frame.clip.rectCount() <= 1;
+    const QRect single = frame.clip.isEmpty() ? bounded : bounded & frame.clip.boundingRect();
+    const QRegion area = oneRect ? QRegion() : QRegion(bounded) & frame.clip;
+    const bool fresh = firstWriteTo(*frame.image);
+    if (fresh && paintInBands(oneRect ? QRegion(single) : area, [&](const QRect &band) {
+            paintPart(band, row, frame.offset, false);
+        }))
+        return;
     bool streamed = false;
-    for (const QRect &part : area) {
+    const auto paint = [&](const QRect &part) {
         const bool streaming = !fresh && streams(part);
         streamed = streamed || streaming;
-        paintPart(part, row, offset, streaming);
+        paintPart(part, row, frame.offset, streaming);
+    };
+    if (!oneRect) {
+        for (const QRect &part : area)
+            paint(part);
+    } else if (!single.isEmpty()) {
+        paint(single);
     }
     endStreaming(streamed);
-    return true;
 }
 
 } // namespace
 
+bool FrameBlit::frameOf(QPainter &painter, Frame *frame)
+{
+    QPaintEngine *engine = painter.paintEngine();
+    if (!engine || engine->type() != QPaintEngine::Raster || painter.hasClipping()
+        || painter.opacity() != 1.0
+        || (painter.compositionMode() != QPainter::CompositionMode_SourceOver
+            && painter.compositionMode() != QPainter::CompositionMode_Source))
+        return false;
+    QPaintDevice *device = engine->paintDevice();
+    if (!device || device->devType() != QInternal::Image)
+        return false;
+    auto *image = static_cast<QImage *>(device);
+    const QTransform transform = painter.deviceTransform();
+    if (!opaqueAsArgb(image->format()) || !image->isDetached()
+        || transform.type() > QTransform::TxTranslate
+        || transform.dx() != std::trunc(transform.dx())
+        || transform.dy() != std::trunc(transform.dy()))
+        return false;
+    *frame = Frame{image, QPoint(int(transform.dx()), int(transform.dy())), engine->systemClip()};
+    return true;
+}
+
+bool FrameBlit::frameOf(QPaintDevice *device, const QPoint &redirection, Frame *frame)
+{
+    if (!device || device->devType() != QInternal::Image)
+        return false;
+    auto *image = static_cast<QImage *>(device);
+    if (!opaqueAsArgb(image->format()) || !image->isDetached() || image->devicePixelRatio() != 1)
+        return false;
+    QPaintEngine *engine = image->paintEngine();
+    if (!engine || engine->isActive())
+        return false;
+    *frame = Frame{image, -redirection, engine->systemClip()};
+    return true;
+}
+
 bool FrameBlit::copy(QPainter &painter, const QRect &target, const QImage &source,
+                     const QPoint &sourceTopLeft)
+{
+    Frame frame;
+    return frameOf(painter, &frame) && copy(frame, target, source, sourceTopLeft);
+}
+
+bool FrameBlit::magnify(QPainter &painter, const QRect &target, const QImage &source,
+                        const QPoint &sourceTopLeft, int zoom)
+{
+    Frame frame;
+    return frameOf(painter, &frame) && magnify(frame, target, source, sourceTopLeft, zoom);
+}
+
+bool FrameBlit::fill(QPainter &painter, const QRect &target, QRgb colour)
+{
+    Frame frame;
+    return frameOf(painter, &frame) && fill(frame, target, colour);
+}
+
+bool FrameBlit::stamp(QPainter &painter, const QPoint &topLeft, const QImage &sprite)
+{
+    Frame frame;
+    return frameOf(painter, &frame) && stamp(frame, topLeft, sprite);
+}
+
+bool FrameBlit::copy(const Frame &frame, const QRect &target, const QImage &source,
                      const QPoint &sourceTopLeft)
 {
     if (source.format() != QImage::Format_RGB32
         || !source.rect().contains(QRect(sourceTopLeft, target.size())))
         return false;
-    return paintParts(
-            painter, target,
-            [&](const QRect &part, const auto &row, const QPoint &offset, bool streaming) {
-                const QPoint shift = sourceTopLeft - target.topLeft() - offset;
-                for (int y = part.top(); y <= part.bottom(); ++y) {
-                    auto *to = row(y) + part.left();
-                    const auto *from
-                            = reinterpret_cast<const quint32 *>(source.constScanLine(y + shift.y()))
-                            + part.left() + shift.x();
-                    copyRow(to, from, part.width(), streaming);
-                }
-            });
+    paintParts(frame, target,
+               [&](const QRect &part, const auto &row, const QPoint &offset, bool streaming) {
+                   const QPoint shift = sourceTopLeft - target.topLeft() - offset;
+                   for (int y = part.top(); y <= part.bottom(); ++y) {
+                       auto *to = row(y) + part.left();
+                       const auto *from = reinterpret_cast<const quint32 *>(
+                                                  source.constScanLine(y + shift.y()))
+                               + part.left() + shift.x();
+                       copyRow(to, from, part.width(), streaming);
+                   }
+               });
+    return true;
 }
 
 // Each frame row of a part is made from one source row: the first of the
 // zoom rows that show it is built pixel by pixel through the cache, the
 // others copied from it.
-bool FrameBlit::magnify(QPainter &painter, const QRect &target, const QImage &source,
+bool FrameBlit::magnify(const Frame &frame, const QRect &target, const QImage &source,
                         const QPoint &sourceTopLeft, int zoom)
 {
     if (zoom < 1 || target.width() % zoom != 0 || target.height() % zoom != 0
         || source.format() != QImage::Format_RGB32
         || !source.rect().contains(QRect(sourceTopLeft, target.size() / zoom)))
         return false;
-    return paintParts(
-            painter, target,
-            [&](const QRect &part, const auto &row, const QPoint &offset, bool streaming) {
-                const QPoint origin = target.topLeft() + offset; // of target in the frame
-                const quint32 *built = nullptr;
-                int builtFrom = -1;
-                for (int y = part.top(); y <= part.bottom(); ++y) {
-                    auto *to = row(y) + part.left();
-                    const int sourceY = sourceTopLeft.y() + (y - origin.y()) / zoom;
-                    if (sourceY == builtFrom) {
-                        copyRow(to, built, part.width(), streaming);
-                        continue;
-                    }
-                    // Runs of zoom pixels, the first and the last cut by the part.
-                    const auto *from
-                            = reinterpret_cast<const quint32 *>(source.constScanLine(sourceY));
-                    const int into = part.left() - origin.x();
-                    const quint32 *pixel = from + sourceTopLeft.x() + into / zoom;
-                    quint32 *out = to, *const end = to + part.width();
-                    const int head = int(std::min<qsizetype>(zoom - into % zoom, end - out));
-                    out = std::fill_n(out, head, *pixel++);
-                    const int runs = int((end - out) / zoom);
-                    expandRuns(out, pixel, runs, zoom);
-                    out += qsizetype(runs) * zoom;
-                    pixel += runs;
-                    if (out < end)
-                        std::fill_n(out, end - out, *pixel);
-                    built = to;
-                    builtFrom = sourceY;
-                }
-            });
+    paintParts(frame, target,
+               [&](const QRect &part, const auto &row, const QPoint &offset, bool streaming) {
+                   const QPoint origin = target.topLeft() + offset; // of target in the frame
+                   const quint32 *built = nullptr;
+                   int builtFrom = -1;
+                   for (int y = part.top(); y <= part.bottom(); ++y) {
+                       auto *to = row(y) + part.left();
+                       const int sourceY = sourceTopLeft.y() + (y - origin.y()) / zoom;
+                       if (sourceY == builtFrom) {
+                           copyRow(to, built, part.width(), streaming);
+                           continue;
+                       }
+                       // Runs of zoom pixels, the first and the last cut by the part.
+                       const auto *from
+                               = reinterpret_cast<const quint32 *>(source.constScanLine(sourceY));
+                       const int into = part.left() - origin.x();
+                       const quint32 *pixel = from + sourceTopLeft.x() + into / zoom;
+                       quint32 *out = to, *const end = to + part.width();
+                       const int head = int(std::min<qsizetype>(zoom - into % zoom, end - out));
+                       out = std::fill_n(out, head, *pixel++);
+                       const int runs = int((end - out) / zoom);
+                       expandRuns(out, pixel, runs, zoom);
+                       out += qsizetype(runs) * zoom;
+                       pixel += runs;
+                       if (out < end)
+                           std::fill_n(out, end - out, *pixel);
+                       built = to;
+                       builtFrom = sourceY;
+                   }
+               });
+    return true;
 }
 
-bool FrameBlit::fill(QPainter &painter, const QRect &target, QRgb colour)
+bool FrameBlit::fill(const Frame &frame, const QRect &target, QRgb colour)
 {
     if (qAlpha(colour) != 255)
         return false;
-    return paintParts(painter, target,
-                      [&](const QRect &part, const auto &row, const QPoint &, bool streaming) {
-                          for (int y = part.top(); y <= part.bottom(); ++y)
-                              fillRow(row(y) + part.left(), colour, part.width(), streaming);
-                      });
+    paintParts(frame, target,
+               [&](const QRect &part, const auto &row, const QPoint &, bool streaming) {
+                   for (int y = part.top(); y <= part.bottom(); ++y)
+                       fillRow(row(y) + part.left(), colour, part.width(), streaming);
+               });
+    return true;
+}
+
+bool FrameBlit::stamp(const Frame &frame, const QPoint &topLeft, const QImage &sprite)
+{
+    if (sprite.format() != QImage::Format_ARGB32_Premultiplied)
+        return false;
+    const QRect target(topLeft, sprite.size());
+    const uchar *const pixels = sprite.constBits();
+    const qsizetype stride = sprite.bytesPerLine();
+    paintParts(frame, target, [&](const QRect &part, const auto &row, const QPoint &offset, bool) {
+        const QPoint shift = -target.topLeft() - offset;
+        for (int y = part.top(); y <= part.bottom(); ++y) {
+            const auto *from = reinterpret_cast<const quint32 *>(pixels + (y + shift.y()) * stride)
+                    + part.left() + shift.x();
+            overlayRow(row(y) + part.left(), from, part.width());
+        }
+    });
+    return true;
 }

@@ -31,64 +31,165 @@ QRect alignedToTiles(const QRect &rect)
                  QPoint(down(rect.right()) + Tile - 1, down(rect.bottom()) + Tile - 1));
 }
 
+// The parts of a outside b: at most four rectangles, and none of a's rows
+// split more than once. A repaint's areas are a rectangle or two, which this
+// cuts without building a region.
+class Outside
+{
+public:
+    Outside(const QRect &a, const QRect &b)
+    {
+        const QRect inside = a & b;
+        if (inside.isEmpty()) {
+            add(a);
+            return;
+        }
+        add(QRect(a.left(), a.top(), a.width(), inside.top() - a.top()));
+        add(QRect(QPoint(a.left(), inside.bottom() + 1), a.bottomRight()));
+        add(QRect(QPoint(a.left(), inside.top()), QPoint(inside.left() - 1, inside.bottom())));
+        add(QRect(QPoint(inside.right() + 1, inside.top()), QPoint(a.right(), inside.bottom())));
+    }
+    const QRect *begin() const { return parts; }
+    const QRect *end() const { return parts + count; }
+
+private:
+    void add(const QRect &part)
+    {
+        if (!part.isEmpty())
+            parts[count++] = part;
+    }
+
+    QRect parts[4];
+    int count = 0;
+};
+
 } // namespace
 
-void LayerCompositor::paint(QPainter &painter, const QList<QImage> &layers,
-                            const QList<qint32> &layerOpacity, const QRect &source,
-                            const QRect &target, const QBrush &background, int zoom)
+namespace {
+
+// Where a repaint writes: through a painter, which draws what it cannot
+// write straight, or straight into a frame.
+struct PainterTarget
 {
-    // The composite is opaque: it needs a background of one opaque colour.
-    if (background.style() != Qt::SolidPattern || !background.isOpaque()
-        || !sync(layers, layerOpacity, background.color().rgba())) {
-        drawLayers(painter, layers, layerOpacity, source, target, background, zoom);
-        return;
+    QPainter &painter;
+
+    bool fill(const QRect &at, QRgb colour)
+    {
+        if (!FrameBlit::fill(painter, at, colour))
+            painter.fillRect(at, QColor(colour));
+        return true;
     }
-    // Where no visible layer holds anything, the view shows the bottom
-    // layer's white, or the background beyond it or with it hidden.
-    const QRegion shown = QRegion(source) & content;
-    const QRegion blank = QRegion(source) - content;
-    if (!blank.isEmpty()) {
-        const bool bottomShown = layerOpacity.value(0) >= 0 && !layers.isEmpty();
-        const QRegion white = bottomShown ? blank & layers.at(0).rect() : QRegion();
-        const auto fill = [&](const QRect &part, QRgb colour) {
-            const QRect at = shownAt(part, source, target, zoom);
-            if (!FrameBlit::fill(painter, at, colour))
-                painter.fillRect(at, QColor(colour));
-        };
-        for (const QRect &part : blank - white)
-            fill(part, backgroundColour);
-        for (const QRect &part : white)
-            fill(part, BottomBlank);
-    }
-    if (shown.isEmpty())
-        return;
-    if (!recent.isEmpty())
-        dirty += std::exchange(recent, QRect());
-    // What the content newly reaches, then what changed there and shows.
-    // The composited area grows in whole tiles: a stroke widens the content
-    // by a few pixels a move, and a strip that thin costs its rows' overhead
-    // every time. Beyond the content every layer is blank, which compose()
-    // fills.
-    if (!composed.contains(content)) {
-        const QRect grown = (composed | alignedToTiles(content)) & composite.rect();
-        const QRegion reached = QRegion(grown) - composed;
-        compose(layers, reached);
-        dirty -= reached;
-        composed = grown;
-    }
-    const QRegion changed = dirty & shown;
-    if (!changed.isEmpty()) {
-        compose(layers, changed);
-        dirty -= changed;
-    }
-    for (const QRect &part : shown) {
-        const QRect at = shownAt(part, source, target, zoom);
+    bool show(const QRect &at, const QImage &composite, const QRect &part, int zoom)
+    {
         const bool blitted = zoom == 1
                 ? FrameBlit::copy(painter, at, composite, part.topLeft())
                 : FrameBlit::magnify(painter, at, composite, part.topLeft(), zoom);
         if (!blitted)
             painter.drawImage(at, composite, part);
+        return true;
     }
+};
+
+struct FrameTarget
+{
+    const FrameBlit::Frame &frame;
+
+    bool fill(const QRect &at, QRgb colour) { return FrameBlit::fill(frame, at, colour); }
+    bool show(const QRect &at, const QImage &composite, const QRect &part, int zoom)
+    {
+        return zoom == 1 ? FrameBlit::copy(frame, at, composite, part.topLeft())
+                         : FrameBlit::magnify(frame, at, composite, part.topLeft(), zoom);
+    }
+};
+
+} // namespace
+
+bool LayerCompositor::paint(QPainter &painter, const QList<QImage> &layers,
+                            const QList<qint32> &layerOpacity, const QRect &source,
+                            const QRect &target, const QBrush &background, int zoom)
+{
+    PainterTarget to{painter};
+    if (!paintComposite(to, layers, layerOpacity, source, target, background, zoom))
+        drawLayers(painter, layers, layerOpacity, source, target, background, zoom);
+    return true;
+}
+
+bool LayerCompositor::paint(const FrameBlit::Frame &frame, const QList<QImage> &layers,
+                            const QList<qint32> &layerOpacity, const QRect &source,
+                            const QRect &target, const QBrush &background, int zoom)
+{
+    FrameTarget to{frame};
+    return paintComposite(to, layers, layerOpacity, source, target, background, zoom);
+}
+
+// Shows source from the composite, brought up to date, and its blank parts
+// filled. False where there is no composite to show or a part could not be
+// written.
+template<typename Target>
+bool LayerCompositor::paintComposite(Target &to, const QList<QImage> &layers,
+                                     const QList<qint32> &layerOpacity, const QRect &source,
+                                     const QRect &target, const QBrush &background, int zoom)
+{
+    // The composite is opaque: it needs a background of one opaque colour.
+    if (background.style() != Qt::SolidPattern || !background.isOpaque()
+        || !sync(layers, layerOpacity, background.color().rgba()))
+        return false;
+    // Where no visible layer holds anything, the view shows the bottom
+    // layer's white, or the background beyond it or with it hidden.
+    const QRect shown = source & content;
+    const bool bottomShown = layerOpacity.value(0) >= 0 && !layers.isEmpty();
+    bool written = true;
+    const auto fill = [&](const QRect &part, QRgb colour) {
+        written = to.fill(shownAt(part, source, target, zoom), colour) && written;
+    };
+    for (const QRect &blank : Outside(source, content)) {
+        if (!bottomShown) {
+            fill(blank, backgroundColour);
+            continue;
+        }
+        const QRect white = blank & layers.at(0).rect();
+        if (!white.isEmpty())
+            fill(white, BottomBlank);
+        for (const QRect &beyond : Outside(blank, white))
+            fill(beyond, backgroundColour);
+    }
+    if (shown.isEmpty())
+        return written;
+    if (dirty.isEmpty() && composed.contains(content)) {
+        // A repaint during a stroke: what changed since the last is one
+        // rectangle, mostly all of it shown now.
+        const QRect since = std::exchange(recent, QRect());
+        const QRect changed = since & shown;
+        for (const QRect &later : Outside(since, shown))
+            dirty += later;
+        if (!changed.isEmpty()) {
+            if (composesDirectly(layers, changed))
+                composeDirectly(layers, changed);
+            else
+                compose(layers, changed);
+        }
+    } else {
+        if (!recent.isEmpty())
+            dirty += std::exchange(recent, QRect());
+        // What the content newly reaches, then what changed there and
+        // shows. The composited area grows in whole tiles: a stroke widens
+        // the content by a few pixels a move, and a strip that thin costs
+        // its rows' overhead every time. Beyond the content every layer is
+        // blank, which compose() fills.
+        if (!composed.contains(content)) {
+            const QRect grown = (composed | alignedToTiles(content)) & composite.rect();
+            const QRegion reached = QRegion(grown) - composed;
+            compose(layers, reached);
+            dirty -= reached;
+            composed = grown;
+        }
+        const QRegion changed = dirty & shown;
+        if (!changed.isEmpty()) {
+            compose(layers, changed);
+            dirty -= changed;
+        }
+    }
+    return to.show(shownAt(shown, source, target, zoom), composite, shown, zoom) && written;
 }
 
 // Brings what is known up to date with the layers as they are. False where
@@ -149,36 +250,14 @@ bool LayerCompositor::sync(const QList<QImage> &layers, const QList<qint32> &lay
 // white is filled instead of blended, the others' transparency left out.
 void LayerCompositor::compose(const QList<QImage> &layers, const QRegion &area)
 {
-    // A repaint's few hundred pixels cost a painter far more to set up than
-    // to blend; there the composite is written directly, with the raster
-    // engine's own arithmetic, so that the pixels are the same.
-    const QRect bounds = area.boundingRect();
-    bool direct = qint64(bounds.width()) * bounds.height() <= DirectArea;
-    for (int i = 0; direct && i < layers.size(); ++i)
-        direct = layers.at(i).format() == QImage::Format_ARGB32_Premultiplied;
+    if (composesDirectly(layers, area.boundingRect())) {
+        for (const QRect &part : area)
+            composeDirectly(layers, part);
+        return;
+    }
     QRegion white;
     if (!layers.isEmpty() && known.at(0).visible)
         white = (area & layers.at(0).rect()) - known.at(0).content;
-    if (direct) {
-        // The bottom layer's content is blended straight onto the
-        // background; the rest is filled.
-        QRegion bottom;
-        if (!layers.isEmpty() && known.at(0).visible)
-            bottom = area & known.at(0).content;
-        for (const QRect &part : area - white - bottom)
-            fillPart(part, backgroundColour);
-        for (const QRect &part : white)
-            fillPart(part, BottomBlank);
-        for (const QRect &part : bottom)
-            blendPart(layers.at(0), part, backgroundColour | 0xff000000u);
-        for (int i = 1; i < layers.size(); ++i) {
-            if (!known.at(i).visible || known.at(i).content.isEmpty())
-                continue;
-            for (const QRect &part : area &known.at(i).content)
-                blendPart(layers.at(i), part, 0);
-        }
-        return;
-    }
     QPainter composer(&composite);
     composer.setCompositionMode(QPainter::CompositionMode_Source);
     for (const QRect &part : area - white)
@@ -192,6 +271,41 @@ void LayerCompositor::compose(const QList<QImage> &layers, const QRegion &area)
         const QImage &layer = layers.at(i);
         for (const QRect &part : area &known.at(i).content)
             composer.drawImage(part.topLeft(), layer, part);
+    }
+}
+
+// A repaint's few hundred pixels cost a painter far more to set up than to
+// blend; there the composite is written directly, with the raster engine's
+// own arithmetic, so that the pixels are the same.
+bool LayerCompositor::composesDirectly(const QList<QImage> &layers, const QRect &bounds)
+{
+    if (qint64(bounds.width()) * bounds.height() > DirectArea)
+        return false;
+    return std::all_of(layers.begin(), layers.end(), [](const QImage &layer) {
+        return layer.format() == QImage::Format_ARGB32_Premultiplied;
+    });
+}
+
+// The bottom layer's content is blended straight onto the background; the
+// rest of it is filled with its white, and beyond it the background.
+void LayerCompositor::composeDirectly(const QList<QImage> &layers, const QRect &part)
+{
+    if (!layers.isEmpty() && known.at(0).visible) {
+        const QRect inBottom = part & layers.at(0).rect();
+        for (const QRect &beyond : Outside(part, inBottom))
+            fillPart(beyond, backgroundColour);
+        const QRect painted = inBottom & known.at(0).content;
+        for (const QRect &white : Outside(inBottom, painted))
+            fillPart(white, BottomBlank);
+        if (!painted.isEmpty())
+            blendPart(layers.at(0), painted, backgroundColour | 0xff000000u);
+    } else {
+        fillPart(part, backgroundColour);
+    }
+    for (int i = 1; i < layers.size(); ++i) {
+        const QRect painted = part & known.at(i).content;
+        if (known.at(i).visible && !painted.isEmpty())
+            blendPart(layers.at(i), painted, 0);
     }
 }
 

@@ -1,6 +1,8 @@
 #ifndef LAYERCOMPOSITOR_H
 #define LAYERCOMPOSITOR_H
 
+#include "canvas/frameblit.h"
+
 #include <QImage>
 #include <QList>
 #include <QRect>
@@ -34,8 +36,14 @@ public:
     // The composite is made only where this budget has room for it; without
     // it the layers are drawn straight onto the view.
     void setMemoryBudget(const MemoryBudget *memoryBudget) { budget = memoryBudget; }
-    void paint(QPainter &painter, const QList<QImage> &layers, const QList<qint32> &layerOpacity,
+    // Always true: what it cannot blit it draws.
+    bool paint(QPainter &painter, const QList<QImage> &layers, const QList<qint32> &layerOpacity,
                const QRect &source, const QRect &target, const QBrush &background, int zoom);
+    // The same written straight into a frame; false where that cannot be
+    // (no composite to show): the caller paints with a painter instead.
+    bool paint(const FrameBlit::Frame &frame, const QList<QImage> &layers,
+               const QList<qint32> &layerOpacity, const QRect &source, const QRect &target,
+               const QBrush &background, int zoom);
     // The bytes of the buffers it keeps between repaints.
     qint64 byteCount() const { return composite.sizeInBytes(); }
 
@@ -61,11 +69,17 @@ private:
         bool visible = false;
     };
 
+    template<typename Target>
+    bool paintComposite(Target &to, const QList<QImage> &layers, const QList<qint32> &layerOpacity,
+                        const QRect &source, const QRect &target, const QBrush &background,
+                        int zoom);
     void drawLayers(QPainter &painter, const QList<QImage> &layers,
                     const QList<qint32> &layerOpacity, const QRect &source, const QRect &target,
                     const QBrush &background, int zoom) const;
     bool sync(const QList<QImage> &layers, const QList<qint32> &layerOpacity, QRgb background);
     void compose(const QList<QImage> &layers, const QRegion &area);
+    static bool composesDirectly(const QList<QImage> &layers, const QRect &bounds);
+    void composeDirectly(const QList<QImage> &layers, const QRect &part);
     void fillPart(const QRect &part, QRgb colour);
     void blendPart(const QImage &layer, const QRect &part, QRgb under);
     // The most pixels compose() writes without a painter.

@@ -1,5 +1,6 @@
 #include "canvas/tabletcanvas.h"
 
+#include "canvas/frameblit.h"
 #include "canvas/layercompositor.h"
 #include "canvas/layergrowth.h"
 #include "canvas/memorybudget.h"
@@ -284,27 +285,45 @@ void TabletCanvas::resizeEvent(QResizeEvent *)
 // Each dirty rectangle is drawn from the layer pixels under it, magnified at
 // exactly zoomFactor times, so a partial repaint shows what a full one does.
 // The layers are drawn in device pixels, one layer pixel on z x z of them.
+// At pixel ratio 1 the repaint writes the image Qt paints the widget on
+// straight (the window's backing store, or the image rendered into),
+// without a painter's set-up: for a pen's move that set-up costs more than
+// the pixels.
 void TabletCanvas::paintEvent(QPaintEvent *event)
 {
     settleSize();
     scheduled = QRect();
-    QPainter painter(this);
-    const CanvasView shown = view();
-    const qreal ratio = devicePixelRatioF();
-    if (ratio != 1)
-        painter.scale(1 / ratio, 1 / ratio);
+    const qreal ratio = devicePixelRatioF(); // read once: it walks to the window's screen
+    const CanvasView shown(zoomFactor, panOffset, ratio);
     const QBrush background = palette().brush(backgroundRole());
-    for (const QRect &dirty : event->region()) {
-        const QRect device = shown.toDevice(dirty);
-        const QRect source(shown.deviceToLayer(device.topLeft()),
-                           shown.deviceToLayer(device.bottomRight()));
-        compositor->paint(painter, layers, layerOpacity, source, shown.layerToDevice(source),
-                          background, shown.zoom());
+    const QColor ringColour = palette().color(QPalette::WindowText);
+    const auto paintDirty = [&](auto &to) {
+        for (const QRect &dirty : event->region()) {
+            const QRect device = shown.toDevice(dirty);
+            const QRect source(shown.deviceToLayer(device.topLeft()),
+                               shown.deviceToLayer(device.bottomRight()));
+            if (!compositor->paint(to, layers, layerOpacity, source, shown.layerToDevice(source),
+                                   background, shown.zoom()))
+                return false;
+        }
+        return true;
+    };
+    FrameBlit::Frame frame;
+    QPoint redirection;
+    const bool written = ratio == 1 && !sharedPainter()
+            && FrameBlit::frameOf(redirected(&redirection), redirection, &frame)
+            && paintDirty(frame);
+    if (!written || (ringShown && !ring->stamp(frame, ringPos, ringColour))) {
+        QPainter painter(this);
+        if (!written) { // drawn again whole where the frame could not take all of it
+            if (ratio != 1)
+                painter.scale(1 / ratio, 1 / ratio);
+            paintDirty(painter);
+            painter.resetTransform();
+        }
+        if (ringShown)
+            ring->draw(painter, ringPos, ringColour, ratio);
     }
-    painter.resetTransform();
-
-    if (ringShown)
-        ring->draw(painter, ringPos, palette().color(QPalette::WindowText), ratio);
     penStroke->frameShown();
 }
 

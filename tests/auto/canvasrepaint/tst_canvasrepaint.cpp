@@ -10,6 +10,7 @@
 #include "noiselayer.h"
 #include "pointerinput.h"
 #include "showncanvas.h"
+#include "windowinput.h"
 
 #include <QPainter>
 #include <QRandomGenerator>
@@ -49,6 +50,7 @@ private slots:
     void largeViewOnScreen();
     void largeFrameWrittenWhole_data();
     void largeFrameWrittenWhole();
+    void ringOnScreenWithinRepaint();
 
 private:
     std::unique_ptr<TabletCanvas> canvas;
@@ -340,6 +342,54 @@ void tst_CanvasRepaint::largeFrameWrittenWhole()
     }
     QVERIFY(write(frame, true));
     const QString difference = firstDifference(frame, expected);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+}
+
+// In a window's backing store the ring is written with the composite, at the
+// canvas's place in the window: it is the outline drawn in place, and a
+// repaint that cuts through it leaves the screen outside untouched (no ring
+// written where Qt does not flush).
+void tst_CanvasRepaint::ringOnScreenWithinRepaint()
+{
+    QWidget window;
+    window.resize(260, 200);
+    auto *view = new TabletCanvas;
+    view->setParent(&window);
+    view->setGeometry(13, 7, 220, 170);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    if (view->devicePixelRatioF() != 1)
+        QSKIP("the ring is written straight at pixel ratio 1 only");
+    view->layers[0] = noiseLayer(view->size(), 5);
+    const auto onScreen = [&] {
+        return window.screen()
+                ->grabWindow(window.winId())
+                .toImage()
+                .copy(view->geometry())
+                .convertToFormat(TabletCanvas::LayerFormat);
+    };
+    const auto withRing = [&](const QPoint &centre) {
+        QImage image = expectedView(*view);
+        QPainter painter(&image);
+        painter.setPen(QPen(view->palette().color(QPalette::WindowText), 0));
+        painter.drawEllipse(QRect(centre - QPoint(8, 8), QSize(15, 15)));
+        return image;
+    };
+    windowMouse(view, QEvent::MouseMove, QPoint(40, 30), Qt::NoButton, Qt::NoButton);
+    QCOMPARE(view->ringPos, QPoint(40, 30));
+    view->repaint();
+    const QImage before = onScreen();
+    QString difference = firstDifference(before, withRing(QPoint(40, 30)));
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+
+    view->ringPos = QPoint(5, 100); // cut by the view's edge too
+    const QRect repainted(0, 0, 9, 170);
+    view->repaint(repainted);
+    const QImage after = onScreen();
+    difference = firstDifference(after, withRing(QPoint(5, 100)), repainted);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    const QRect beyond(9, 0, 211, 170);
+    difference = firstDifference(after, before, beyond);
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
 }
 
