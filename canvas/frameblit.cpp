@@ -162,7 +162,7 @@ bool firstWriteTo(const QImage &frame)
 // first written, each cleared first: about a microsecond a page, 10 ms for a
 // 4K frame. Written by a few threads at once, the first frame of a large
 // window is there sooner (4K: 10 ms on one thread, 6 ms on four).
-constexpr qsizetype BandedBytes = qsizetype(8) << 20;
+constexpr qsizetype BandedBytes = qsizetype(4) << 20;
 constexpr int MaxBands = 4;
 
 // Paints area as horizontal bands of each of its rectangles, on threads of

@@ -304,7 +304,7 @@ void tst_CanvasRepaint::largeFrameWrittenWhole()
 {
     QFETCH(QString, operation);
     QFETCH(bool, again);
-    const QSize size(1721, 1303); // 8.6 MiB, rows not a multiple of the bands
+    const QSize size(1721, 1303); // 8.6 MiB, its rows not a multiple of the bands
     const QColor untouched(1, 2, 3);
     const QRect target(QPoint(3, 4), QSize(1712, 1290)); // in the painter's coordinates
     const QPoint shift(2, 5);                            // painter to frame
