@@ -125,7 +125,10 @@ void PanelState::showVisibility(int index)
     if (index < 0 || index >= TabletCanvas::LayerCount)
         return;
     const bool hidden = window->canvas->layerOpacity.value(index) < 0;
-    window->visibilityButtons[index]->setStyleSheet(
-            hidden ? QStringLiteral("background-color: grey;")
-                   : QStringLiteral("background-color: white;"));
+    const QString sheet = hidden ? QStringLiteral("background-color: grey;")
+                                 : QStringLiteral("background-color: white;");
+    // Setting a style sheet polishes the button again, even the same one.
+    QPushButton *button = window->visibilityButtons[index];
+    if (button->styleSheet() != sheet)
+        button->setStyleSheet(sheet);
 }
