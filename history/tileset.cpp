@@ -1,7 +1,10 @@
 #include "history/tileset.h"
 
+#include <QSet>
+
 #include <QPainter>
 
+#include <algorithm>
 #include <cstring>
 
 QRect TileSet::tileRect(const QPoint &index)
@@ -9,9 +12,42 @@ QRect TileSet::tileRect(const QPoint &index)
     return QRect(index * TileSize, QSize(TileSize, TileSize));
 }
 
-// QImage::copy without its generality: one memcpy a row.
-static QImage copyOf(const QImage &layer, const QRect &place)
+// Whether every pixel of place holds the value of its first one, for a
+// 32-bit layer: a blank part of a layer, mostly. Row by row against a row of
+// that value, with the library's vectorised compare.
+static bool isUniform(const QImage &layer, const QRect &place, quint32 *value)
 {
+    if (layer.depth() != 32 || place.width() > TileSet::TileSize)
+        return false;
+    const qsizetype line = layer.bytesPerLine();
+    const uchar *const first = layer.constBits() + place.y() * line + qsizetype(place.x()) * 4;
+    quint32 row[TileSet::TileSize];
+    std::memcpy(value, first, 4);
+    std::fill_n(row, place.width(), *value);
+    const size_t rowBytes = size_t(place.width()) * 4;
+    for (int y = 0; y < place.height(); ++y) {
+        if (std::memcmp(first + y * line, row, rowBytes) != 0)
+            return false;
+    }
+    return true;
+}
+
+// The copy of a tile of layer at place: of one colour throughout, it shares
+// the pixels of the set's copy of that colour and size (a blank tile costs
+// no copy and no memory of its own).
+QImage TileSet::copyOf(const QImage &layer, const QRect &place)
+{
+    quint32 value = 0;
+    if (isUniform(layer, place, &value)) {
+        const quint64 key
+                = quint64(value) << 32 | quint64(place.width()) << 16 | quint64(place.height());
+        QImage &shared = uniform[key];
+        if (shared.isNull()) {
+            shared = QImage(place.size(), layer.format());
+            shared.fill(value);
+        }
+        return shared;
+    }
     QImage tile(place.size(), layer.format());
     if (tile.isNull())
         return tile;
@@ -118,10 +154,18 @@ const QImage *TileSet::tile(const QPoint &index) const
     return it == tiles.cend() ? nullptr : &it.value();
 }
 
+// Copies that share their pixels count once.
 qint64 TileSet::byteCount() const
 {
     qint64 total = 0;
-    for (const QImage &copy : tiles)
+    QSet<const uchar *> shared;
+    for (const QImage &copy : tiles) {
+        if (!copy.isDetached()) { // shared: its pixels count once
+            if (shared.contains(copy.constBits()))
+                continue;
+            shared.insert(copy.constBits());
+        }
         total += copy.sizeInBytes();
+    }
     return total;
 }

@@ -44,6 +44,7 @@ public:
 
 private:
     void captureTile(const QImage &layer, const QPoint &index);
+    QImage copyOf(const QImage &layer, const QRect &place);
 
     QHash<QPoint, QImage> tiles;
     QRect covered;
@@ -51,6 +52,9 @@ private:
     // a stroke's next segments mostly lie within them.
     QRect lastRange;
     QSize lastLayerSize;
+    // The copies of tiles of one colour throughout, by colour and size: the
+    // tiles of that colour and size share them.
+    QHash<quint64, QImage> uniform;
 };
 
 #endif // TILESET_H

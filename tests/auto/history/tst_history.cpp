@@ -6,7 +6,9 @@
 
 #include "canvas/tabletcanvas.h"
 #include "history/canvashistory.h"
+#include "history/tileset.h"
 #include "imagediff.h"
+#include "noiselayer.h"
 #include "ui/mainwindow.h"
 
 #include <QAction>
@@ -88,6 +90,7 @@ private slots:
     void sequences_data();
     void sequences();
     void strokeAcrossGrownEdgeUndoesExactly();
+    void tilesOfOneColourShareTheirCopy();
     void replacePictureRejectsWrongShapes();
     void capDropsOldestSteps();
     void capKeepsCleanState();
@@ -264,6 +267,40 @@ void tst_History::strokeAcrossGrownEdgeUndoesExactly()
                      x < 100 ? before.layers[0].pixel(x, y) : qRgb(255, 255, 255));
     canvas->history()->redo();
     const QString broken = difference(*canvas, after);
+    QVERIFY2(broken.isEmpty(), qPrintable(broken));
+}
+
+// Tiles of one colour throughout share one copy of that colour and size;
+// restored, every tile gets back its own colour and size, and a tile that
+// differs in one pixel only is copied as it is.
+void tst_History::tilesOfOneColourShareTheirCopy()
+{
+    constexpr int T = TileSet::TileSize;
+    // Seven tiles a row, the last 8 pixels wide; two rows, the second 20 high.
+    QImage layer(6 * T + 8, T + 20, TabletCanvas::LayerFormat);
+    layer.fill(Qt::white);
+    const auto paintTile = [&](const QPoint &index, QRgb colour) {
+        const QRect tile = TileSet::tileRect(index) & layer.rect();
+        for (int y = tile.top(); y <= tile.bottom(); ++y)
+            for (int x = tile.left(); x <= tile.right(); ++x)
+                layer.setPixel(x, y, colour);
+    };
+    paintTile(QPoint(2, 0), qRgba(0, 0, 0, 0));
+    paintTile(QPoint(4, 0), qRgb(200, 10, 10));
+    layer.setPixel(5 * T + 63, 63, qRgb(254, 255, 255)); // tile (5, 0), its last pixel
+    const QImage original = layer.copy();
+
+    TileSet before;
+    before.capture(layer, layer.rect());
+    QCOMPARE(before.count(), 14);
+    // One white copy of each of the four sizes, one transparent, one red, the
+    // odd tile.
+    const qint64 pixels = 4 * T * T + 8 * T + T * 20 + 8 * 20;
+    QCOMPARE(before.byteCount(), pixels * 4);
+
+    layer = noiseLayer(layer.size(), 5);
+    before.restore(layer);
+    const QString broken = firstDifference(layer, original);
     QVERIFY2(broken.isEmpty(), qPrintable(broken));
 }
 
