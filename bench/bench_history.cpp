@@ -1,7 +1,12 @@
-// What the undo history costs. BM_RecordMove: what recording adds to one
-// pen move, the before-tiles of the segment's rectangle copied as it first
+// What the undo history costs. BM_RecordMove: recording one pen move on its
+// own, the before-tiles of the segment's rectangle copied as it first
 // reaches them, on the zig-zag of bench_move (compare with BM_Move there,
-// which includes it). BM_Undo and BM_Redo: one undo or redo of a long
+// which includes it), from a white layer (its tiles are of one colour) and,
+// BM_RecordMovePainted, from one painted all over (every tile copied whole).
+// BM_PaintMoveRecorded and BM_PaintMoveUnrecorded: the same segments laid by
+// the stroke renderer with the history's copies and without a history; their
+// difference is what recording adds to a move, whose pieces then blend the
+// pixels the copies brought into the cache. BM_Undo and BM_Redo: one undo or redo of a long
 // scribble across a 3840x2160 layer, against a memcpy of its tiles' bytes.
 // BM_StrokeStep: the bytes one ordinary stroke step holds (a 400-pixel
 // scribble at width 8 on 3840x2160) and how many such steps the default
@@ -10,6 +15,7 @@
 #include "benchmain.h"
 #include "canvas/tabletcanvas.h"
 #include "history/canvashistory.h"
+#include "noiselayer.h"
 #include "pointerinput.h"
 #include "stroke/strokerenderer.h"
 #include "widepen.h"
@@ -35,7 +41,16 @@ double secondsSince(Clock::time_point start)
 constexpr int MovesPerFrame = 4; // as in bench_move
 constexpr int MovesPerStroke = 2000;
 
-void BM_RecordMove(benchmark::State &state)
+std::string sizeLabel(const QSize &size, qreal width)
+{
+    return QStringLiteral("%1x%2 width %3")
+            .arg(size.width())
+            .arg(size.height())
+            .arg(width)
+            .toStdString();
+}
+
+void recordMoves(benchmark::State &state, bool painted)
 {
     const QSize size(int(state.range(0)) * 16 / 9, int(state.range(0)));
     QPen pen;
@@ -43,6 +58,8 @@ void BM_RecordMove(benchmark::State &state)
     QImage blank(size, TabletCanvas::LayerFormat);
     blank.fill(Qt::white);
     QList<QImage> layers(TabletCanvas::LayerCount, blank);
+    if (painted)
+        layers[0] = noiseLayer(size, 3);
     QList<qint32> opacity(TabletCanvas::LayerCount, 255);
     CanvasHistory history(layers, opacity, nullptr);
     history.beginStroke(0, QStringLiteral("Stroke"));
@@ -62,11 +79,68 @@ void BM_RecordMove(benchmark::State &state)
         }
     }
     history.endStroke();
-    state.SetLabel(QStringLiteral("%1x%2 width %3")
-                           .arg(size.width())
-                           .arg(size.height())
-                           .arg(pen.widthF())
-                           .toStdString());
+    state.SetLabel(sizeLabel(size, pen.widthF()) + (painted ? " painted" : ""));
+}
+
+void BM_RecordMove(benchmark::State &state)
+{
+    recordMoves(state, false);
+}
+
+void BM_RecordMovePainted(benchmark::State &state)
+{
+    recordMoves(state, true);
+}
+
+// The pencil's segments at zoom 1, in the colour of bench_move, into a white
+// layer, a new stroke every MovesPerStroke moves (untimed).
+void paintMoves(benchmark::State &state, bool recorded)
+{
+    const QSize size(int(state.range(0)) * 16 / 9, int(state.range(0)));
+    const qreal width = qreal(state.range(1)) / 100;
+    QImage white(size, TabletCanvas::LayerFormat);
+    white.fill(Qt::white);
+    QList<QImage> layers(TabletCanvas::LayerCount, white);
+    layers[0].detach(); // the one painted
+    QList<qint32> opacity(TabletCanvas::LayerCount, 255);
+    CanvasHistory history(layers, opacity, nullptr);
+    StrokeRenderer renderer;
+    if (recorded) {
+        renderer.aboutToChange = [&](const QRect &rect) { history.captureBefore(rect); };
+        renderer.setBefore(&history.strokeBefore());
+        history.beginStroke(0, QStringLiteral("Stroke"));
+    }
+    const QColor colour(30, 60, 200, 127);
+    int step = 0;
+    QPointF from = zigZagStep(step, size);
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        for (int move = 0; move < MovesPerFrame; ++move) {
+            const QPointF to = zigZagStep(++step, size);
+            renderer.paintSegment(layers[0], from, to, width, colour, TabletCanvas::PencilTool);
+            from = to;
+        }
+        state.SetIterationTime(secondsSince(start) / MovesPerFrame);
+        if (step % MovesPerStroke == 0) { // a new stroke, untimed
+            renderer.clear();
+            if (recorded) {
+                history.endStroke();
+                history.beginStroke(0, QStringLiteral("Stroke"));
+            }
+        }
+    }
+    history.endStroke();
+    state.SetLabel(sizeLabel(size, width));
+}
+
+void BM_PaintMoveRecorded(benchmark::State &state)
+{
+    paintMoves(state, true);
+}
+
+void BM_PaintMoveUnrecorded(benchmark::State &state)
+{
+    paintMoves(state, false);
 }
 
 // A canvas of 3840x2160 with one long scribble on layer 1: 4000 moves of the
@@ -196,6 +270,20 @@ void BM_StrokeStep(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_RecordMove)
+        ->ArgsProduct({{1080, 2160}, {255, 1700}})
+        ->UseManualTime()
+        ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RecordMovePainted)
+        ->ArgsProduct({{1080, 2160}, {255, 1700}})
+        ->UseManualTime()
+        ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PaintMoveRecorded)
+        ->ComputeStatistics("min", minimumOf)
+        ->ArgsProduct({{1080, 2160}, {255, 1700}})
+        ->UseManualTime()
+        ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PaintMoveUnrecorded)
+        ->ComputeStatistics("min", minimumOf)
         ->ArgsProduct({{1080, 2160}, {255, 1700}})
         ->UseManualTime()
         ->Unit(benchmark::kMicrosecond);

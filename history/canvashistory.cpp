@@ -91,12 +91,21 @@ void CanvasHistory::captureBefore(const QRect &layerRect)
 
 void CanvasHistory::endStroke()
 {
+    if (strokeLayer >= 0 && strokeLayer < layers.size())
+        finishStroke(layers.at(strokeLayer));
+    else
+        finishStroke(QImage());
+}
+
+// The stroke's step, its pixels after taken from its layer as the stroke left
+// it.
+void CanvasHistory::finishStroke(const QImage &layer)
+{
     if (strokeLayer < 0)
         return;
     const int layerIndex = std::exchange(strokeLayer, -1);
     TileSet replaced = std::exchange(before, TileSet());
-    if (layerIndex < layers.size()) {
-        const QImage &layer = layers.at(layerIndex);
+    if (!layer.isNull()) {
         TileSet after;
         after.captureLike(layer, replaced);
         TileSet::dropUnchanged(replaced, after);
@@ -107,17 +116,24 @@ void CanvasHistory::endStroke()
     runDeferred();
 }
 
+// A stroke in progress ends on its layer as it was before the replacement.
 void CanvasHistory::recordLayerReplace(int layerIndex, QImage replaced, qint32 replacedOpacity,
                                        const QString &text)
 {
-    endStroke();
+    if (strokeLayer == layerIndex)
+        finishStroke(replaced);
+    else
+        endStroke();
     push(new LayerReplaceCommand(*this, layerIndex, std::move(replaced), replacedOpacity, text));
 }
 
 void CanvasHistory::recordPictureReplace(QList<QImage> replacedLayers,
                                          QList<qint32> replacedOpacity, const QString &text)
 {
-    endStroke();
+    if (strokeLayer >= 0 && strokeLayer < replacedLayers.size())
+        finishStroke(replacedLayers.at(strokeLayer));
+    else
+        endStroke();
     push(new PictureReplaceCommand(*this, std::move(replacedLayers), std::move(replacedOpacity),
                                    text));
 }

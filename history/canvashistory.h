@@ -57,7 +57,8 @@ public:
     const TileSet &strokeBefore() const { return before; }
 
     // Steps already made on the layers: what they replaced. A stroke in
-    // progress ends first.
+    // progress ends first, on its layer as the stroke left it (the one
+    // replaced, where it is the stroke's).
     void recordLayerReplace(int layerIndex, QImage replaced, qint32 replacedOpacity,
                             const QString &text);
     void recordPictureReplace(QList<QImage> replacedLayers, QList<qint32> replacedOpacity,
@@ -83,6 +84,7 @@ signals:
     void layersRestored(int layerIndex, const QRect &layerRect);
 
 private:
+    void finishStroke(const QImage &layer);
     void push(HistoryCommand *command);
     void dropOldest();
     qint64 effectiveCap() const;

@@ -91,6 +91,8 @@ private slots:
     void sequences();
     void strokeAcrossGrownEdgeUndoesExactly();
     void tilesOfOneColourShareTheirCopy();
+    void strokeEndedByLayerStepUndoesExactly_data();
+    void strokeEndedByLayerStepUndoesExactly();
     void replacePictureRejectsWrongShapes();
     void capDropsOldestSteps();
     void capKeepsCleanState();
@@ -302,6 +304,40 @@ void tst_History::tilesOfOneColourShareTheirCopy()
     before.restore(layer);
     const QString broken = firstDifference(layer, original);
     QVERIFY2(broken.isEmpty(), qPrintable(broken));
+}
+
+void tst_History::strokeEndedByLayerStepUndoesExactly_data()
+{
+    QTest::addColumn<QString>("step");
+    QTest::newRow("sheet") << "sheet 0 120";
+    QTest::newRow("load") << "load 0 big";
+    QTest::newRow("picture") << "picture";
+}
+
+// A step on the stroke's layer while the pen is down ends the stroke on the
+// layer as the stroke left it, not as the step made it: undone, the stroke
+// gives back the blank layer; redone, its own pixels.
+void tst_History::strokeEndedByLayerStepUndoesExactly()
+{
+    QFETCH(QString, step);
+    const Snapshot blank = snapshot(*canvas);
+    QTest::mousePress(canvas.get(), Qt::LeftButton, Qt::NoModifier, QPoint(30, 40));
+    QTest::mouseMove(canvas.get(), QPoint(150, 90));
+    QTest::mouseMove(canvas.get(), QPoint(260, 60));
+    const Snapshot stroked = snapshot(*canvas);
+    run(step);
+    QTest::mouseRelease(canvas.get(), Qt::LeftButton, Qt::NoModifier, QPoint(260, 60));
+    QCOMPARE(canvas->undoStack()->count(), 2);
+
+    canvas->history()->undo();
+    QString broken = difference(*canvas, stroked);
+    QVERIFY2(broken.isEmpty(), qPrintable("the step undone: " + broken));
+    canvas->history()->undo();
+    broken = difference(*canvas, blank);
+    QVERIFY2(broken.isEmpty(), qPrintable("the stroke undone: " + broken));
+    canvas->history()->redo();
+    broken = difference(*canvas, stroked);
+    QVERIFY2(broken.isEmpty(), qPrintable("the stroke redone: " + broken));
 }
 
 void tst_History::replacePictureRejectsWrongShapes()
