@@ -2,6 +2,7 @@
 
 #include "canvas/frameblit.h"
 #include "canvas/memorybudget.h"
+#include "canvas/pagepopulator.h"
 #include "canvas/zeroedimage.h"
 
 #include <QBrush>
@@ -232,8 +233,13 @@ bool LayerCompositor::sync(const QList<QImage> &layers, const QList<qint32> &lay
     else if (composite.isNull()) {
         // The bytes in use count the composite: a larger one is asked for
         // once the old one has gone.
-        if (!budget || budget->allows(MemoryBudget::imageBytes(size, CompositeFormat)))
+        if (!budget || budget->allows(MemoryBudget::imageBytes(size, CompositeFormat))) {
             composite = ZeroedImage::create(size, CompositeFormat);
+            // Its pages made ready in the background: the strokes that widen
+            // the content then find them instead of waiting for the kernel
+            // to give each row its page.
+            PagePopulator::populate(composite);
+        }
         stale = true;
     }
     if (stale) {
