@@ -165,9 +165,9 @@ bool LayerCompositor::paintComposite(Target &to, const QList<QImage> &layers,
             dirty += later;
         if (!changed.isEmpty()) {
             if (composesDirectly(layers, changed))
-                composeDirectly(layers, changed);
+                composeDirectly(layers, changed, changed);
             else
-                compose(layers, changed);
+                compose(layers, changed, changed);
         }
     } else {
         if (!recent.isEmpty())
@@ -176,17 +176,21 @@ bool LayerCompositor::paintComposite(Target &to, const QList<QImage> &layers,
         // shows. The composited area grows in whole tiles: a stroke widens
         // the content by a few pixels a move, and a strip that thin costs
         // its rows' overhead every time. Beyond the content every layer is
-        // blank, which compose() fills.
+        // blank, which compose() fills, and so is the content's bounding
+        // rectangle beyond the edits that landed outside the composited
+        // area: a stroke's band across it, mostly.
         if (!composed.contains(content)) {
             const QRect grown = (composed | alignedToTiles(content)) & composite.rect();
             const QRegion reached = QRegion(grown) - composed;
-            compose(layers, reached);
+            compose(layers, reached, beyond);
             dirty -= reached;
             composed = grown;
+            if (composed.contains(beyond))
+                beyond = QRect();
         }
         const QRegion changed = dirty & shown;
         if (!changed.isEmpty()) {
-            compose(layers, changed);
+            compose(layers, changed, composite.rect());
             dirty -= changed;
         }
     }
@@ -246,24 +250,26 @@ bool LayerCompositor::sync(const QList<QImage> &layers, const QList<qint32> &lay
         composed = QRect();
         dirty = QRegion();
         recent = QRect();
+        beyond = content;
         stale = false;
     }
     return content.isEmpty() || !composite.isNull();
 }
 
 // Composites the visible layers over the background into the composite under
-// area. Outside its content a layer holds its blank colour: the bottom one's
-// white is filled instead of blended, the others' transparency left out.
-void LayerCompositor::compose(const QList<QImage> &layers, const QRegion &area)
+// area. Outside its content, or outside edited, a layer holds its blank
+// colour: the bottom one's white is filled instead of blended, the others'
+// transparency left out.
+void LayerCompositor::compose(const QList<QImage> &layers, const QRegion &area, const QRect &edited)
 {
     if (composesDirectly(layers, area.boundingRect())) {
         for (const QRect &part : area)
-            composeDirectly(layers, part);
+            composeDirectly(layers, part, edited);
         return;
     }
     QRegion white;
     if (!layers.isEmpty() && known.at(0).visible)
-        white = (area & layers.at(0).rect()) - known.at(0).content;
+        white = (area & layers.at(0).rect()) - (known.at(0).content & edited);
     QPainter composer(&composite);
     composer.setCompositionMode(QPainter::CompositionMode_Source);
     for (const QRect &part : area - white)
@@ -272,10 +278,11 @@ void LayerCompositor::compose(const QList<QImage> &layers, const QRegion &area)
         composer.fillRect(part, QColor(BottomBlank));
     composer.setCompositionMode(QPainter::CompositionMode_SourceOver);
     for (int i = 0; i < layers.size(); ++i) {
-        if (!known.at(i).visible || known.at(i).content.isEmpty())
+        const QRect painted = known.at(i).content & edited;
+        if (!known.at(i).visible || painted.isEmpty())
             continue;
         const QImage &layer = layers.at(i);
-        for (const QRect &part : area &known.at(i).content)
+        for (const QRect &part : area &painted)
             composer.drawImage(part.topLeft(), layer, part);
     }
 }
@@ -294,13 +301,14 @@ bool LayerCompositor::composesDirectly(const QList<QImage> &layers, const QRect 
 
 // The bottom layer's content is blended straight onto the background; the
 // rest of it is filled with its white, and beyond it the background.
-void LayerCompositor::composeDirectly(const QList<QImage> &layers, const QRect &part)
+void LayerCompositor::composeDirectly(const QList<QImage> &layers, const QRect &part,
+                                      const QRect &edited)
 {
     if (!layers.isEmpty() && known.at(0).visible) {
         const QRect inBottom = part & layers.at(0).rect();
         for (const QRect &beyond : Outside(part, inBottom))
             fillPart(beyond, backgroundColour);
-        const QRect painted = inBottom & known.at(0).content;
+        const QRect painted = inBottom & known.at(0).content & edited;
         for (const QRect &white : Outside(inBottom, painted))
             fillPart(white, BottomBlank);
         if (!painted.isEmpty())
@@ -309,7 +317,7 @@ void LayerCompositor::composeDirectly(const QList<QImage> &layers, const QRect &
         fillPart(part, backgroundColour);
     }
     for (int i = 1; i < layers.size(); ++i) {
-        const QRect painted = part & known.at(i).content;
+        const QRect painted = part & known.at(i).content & edited;
         if (known.at(i).visible && !painted.isEmpty())
             blendPart(layers.at(i), painted, 0);
     }
@@ -403,8 +411,10 @@ void LayerCompositor::layerChanged(int index, const QRect &layerRect, qint64 key
                                    const QImage &layer)
 {
     Known &k = entry(index);
-    if (k.key != keyBefore) // it changed unannounced before: all of it is unknown
+    if (k.key != keyBefore) { // it changed unannounced before: all of it is unknown
         k.content = layer.rect();
+        stale = true; // and what was composited of it may show the layer as it was
+    }
     layerRestored(index, layerRect, layer);
 }
 
@@ -416,6 +426,8 @@ void LayerCompositor::layerRestored(int index, const QRect &layerRect, const QIm
     k.content |= changed;
     if (composed.intersects(changed))
         markDirty(changed & composed);
+    if (!composed.contains(changed))
+        beyond |= changed;
 }
 
 void LayerCompositor::markBlank(int index, const QImage &layer)

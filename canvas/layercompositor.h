@@ -77,9 +77,9 @@ private:
                     const QList<qint32> &layerOpacity, const QRect &source, const QRect &target,
                     const QBrush &background, int zoom) const;
     bool sync(const QList<QImage> &layers, const QList<qint32> &layerOpacity, QRgb background);
-    void compose(const QList<QImage> &layers, const QRegion &area);
+    void compose(const QList<QImage> &layers, const QRegion &area, const QRect &edited);
     static bool composesDirectly(const QList<QImage> &layers, const QRect &bounds);
-    void composeDirectly(const QList<QImage> &layers, const QRect &part);
+    void composeDirectly(const QList<QImage> &layers, const QRect &part, const QRect &edited);
     void fillPart(const QRect &part, QRgb colour);
     void blendPart(const QImage &layer, const QRect &part, QRgb under);
     // The most pixels compose() writes without a painter.
@@ -94,6 +94,7 @@ private:
     QRegion dirty;    // changed since composited, within composed
     QRect recent;     // changed too, not yet in dirty: see markDirty()
     QRect content;    // bounds of the visible layers' content
+    QRect beyond;     // bounds of that content outside composed: where edits landed there
     QRgb backgroundColour = 0;
     bool stale = true; // the composite is stale everywhere
 };

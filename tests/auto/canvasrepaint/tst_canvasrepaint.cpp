@@ -230,6 +230,9 @@ void tst_CanvasRepaint::editsShowAsComposited()
     selectLayer(3);
     mouseStroke(canvas.get(), {QPoint(50, 120), QPoint(100, 20)});
     QVERIFY(check("a stroke on that layer"));
+    canvas->layers[3].fill(QColor(80, 0, 0, 60));
+    mouseStroke(canvas.get(), {QPoint(20, 30), QPoint(60, 90)});
+    QVERIFY(check("a layer filled directly, then a stroke on it before a repaint"));
 }
 
 // A view of megabytes, repainted whole and in parts into the window's backing
