@@ -1,7 +1,5 @@
 #include "history/tileset.h"
 
-#include <QSet>
-
 #include <QPainter>
 
 #include <algorithm>
@@ -124,7 +122,20 @@ void TileSet::dropUnchanged(TileSet &before, TileSet &after)
         afterBounds |= QRect(tileRect(it.key()).topLeft(), it->size());
     before.covered = beforeBounds;
     after.covered = afterBounds;
+    before.dropUnusedUniform();
+    after.dropUnusedUniform();
     before.lastRange = after.lastRange = QRect();
+}
+
+// The copies of one colour that no tile shares any more.
+void TileSet::dropUnusedUniform()
+{
+    for (auto it = uniform.begin(); it != uniform.end();) {
+        if (it->isDetached())
+            it = uniform.erase(it);
+        else
+            ++it;
+    }
 }
 
 void TileSet::restore(QImage &layer) const
@@ -154,18 +165,15 @@ const QImage *TileSet::tile(const QPoint &index) const
     return it == tiles.cend() ? nullptr : &it.value();
 }
 
-// Copies that share their pixels count once.
+// A copy of one colour, shared, counts once: in the set's store of them.
 qint64 TileSet::byteCount() const
 {
     qint64 total = 0;
-    QSet<const uchar *> shared;
     for (const QImage &copy : tiles) {
-        if (!copy.isDetached()) { // shared: its pixels count once
-            if (shared.contains(copy.constBits()))
-                continue;
-            shared.insert(copy.constBits());
-        }
-        total += copy.sizeInBytes();
+        if (copy.isDetached())
+            total += copy.sizeInBytes();
     }
+    for (const QImage &shared : uniform)
+        total += shared.sizeInBytes();
     return total;
 }

@@ -45,6 +45,7 @@ public:
 private:
     void captureTile(const QImage &layer, const QPoint &index);
     QImage copyOf(const QImage &layer, const QRect &place);
+    void dropUnusedUniform();
 
     QHash<QPoint, QImage> tiles;
     QRect covered;
