@@ -13,6 +13,7 @@
 // memory cap keeps.
 
 #include "benchmain.h"
+#include "canvas/pagepopulator.h"
 #include "canvas/tabletcanvas.h"
 #include "history/canvashistory.h"
 #include "noiselayer.h"
@@ -236,6 +237,10 @@ void BM_StrokeStep(benchmark::State &state)
     canvas.resize(3840, 2160);
     canvas.show();
     QCoreApplication::processEvents();
+    // As in bench_move: the strokes come once the canvas has made its layer's
+    // pages ready after its first frame, as a painter's first stroke does.
+    QCoreApplication::processEvents();
+    PagePopulator::waitForIdle();
     canvas.alphaSource = 0;
     canvas.opacityDivisor = 2;
     canvas.widthSource = 0;

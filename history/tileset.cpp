@@ -30,22 +30,9 @@ static bool isUniform(const QImage &layer, const QRect &place, quint32 *value)
     return true;
 }
 
-// The copy of a tile of layer at place: of one colour throughout, it shares
-// the pixels of the set's copy of that colour and size (a blank tile costs
-// no copy and no memory of its own).
-QImage TileSet::copyOf(const QImage &layer, const QRect &place)
+// QImage::copy without its generality: one memcpy a row.
+static QImage plainCopy(const QImage &layer, const QRect &place)
 {
-    quint32 value = 0;
-    if (isUniform(layer, place, &value)) {
-        const quint64 key
-                = quint64(value) << 32 | quint64(place.width()) << 16 | quint64(place.height());
-        QImage &shared = uniform[key];
-        if (shared.isNull()) {
-            shared = QImage(place.size(), layer.format());
-            shared.fill(value);
-        }
-        return shared;
-    }
     QImage tile(place.size(), layer.format());
     if (tile.isNull())
         return tile;
@@ -59,14 +46,32 @@ QImage TileSet::copyOf(const QImage &layer, const QRect &place)
     return tile;
 }
 
-void TileSet::captureTile(const QImage &layer, const QPoint &index)
+// The copy of a tile of layer at place: of one colour throughout, it shares
+// the pixels of the set's copy of that colour and size (a blank tile costs
+// no copy and no memory of its own).
+QImage TileSet::copyOf(const QImage &layer, const QRect &place)
+{
+    quint32 value = 0;
+    if (!isUniform(layer, place, &value))
+        return plainCopy(layer, place);
+    const quint64 key
+            = quint64(value) << 32 | quint64(place.width()) << 16 | quint64(place.height());
+    QImage &shared = uniform[key];
+    if (shared.isNull()) {
+        shared = QImage(place.size(), layer.format());
+        shared.fill(value);
+    }
+    return shared;
+}
+
+void TileSet::captureTile(const QImage &layer, const QPoint &index, Copy copy)
 {
     const QRect place = tileRect(index) & layer.rect();
     if (place.isEmpty())
         return;
     const auto held = tiles.find(index);
     if (held == tiles.end()) {
-        tiles.insert(index, copyOf(layer, place));
+        tiles.insert(index, copy == ShareOneColour ? copyOf(layer, place) : plainCopy(layer, place));
         covered |= place;
         return;
     }
@@ -93,16 +98,18 @@ void TileSet::capture(const QImage &layer, const QRect &rect)
         return;
     for (int ty = range.top(); ty <= range.bottom(); ++ty) {
         for (int tx = range.left(); tx <= range.right(); ++tx)
-            captureTile(layer, QPoint(tx, ty));
+            captureTile(layer, QPoint(tx, ty), ShareOneColour);
     }
     lastRange = range;
     lastLayerSize = layer.size();
 }
 
+// The tiles a step changed are seldom of one colour after it: they are
+// copied as they are, without comparing their rows first.
 void TileSet::captureLike(const QImage &layer, const TileSet &other)
 {
     for (auto it = other.tiles.cbegin(); it != other.tiles.cend(); ++it)
-        captureTile(layer, it.key());
+        captureTile(layer, it.key(), PlainCopy);
 }
 
 void TileSet::dropUnchanged(TileSet &before, TileSet &after)

@@ -43,7 +43,8 @@ public:
     qint64 byteCount() const;
 
 private:
-    void captureTile(const QImage &layer, const QPoint &index);
+    enum Copy { ShareOneColour, PlainCopy };
+    void captureTile(const QImage &layer, const QPoint &index, Copy copy);
     QImage copyOf(const QImage &layer, const QRect &place);
     void dropUnusedUniform();
 
