@@ -8,7 +8,9 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -16,6 +18,7 @@ namespace {
 // goes, and so that each call holds the process's memory map (which the
 // image's thread takes to map memory of its own) only briefly.
 constexpr size_t PieceBytes = size_t(256) << 10;
+constexpr std::chrono::microseconds PiecePause(20);
 
 // One thread: the pages of one image after another. Its tasks may outlive
 // every image, so it lives as long as the process; at exit it waits for
@@ -41,6 +44,12 @@ void populatePages(const std::shared_ptr<MappedPages> &pages)
                     MADV_POPULATE_WRITE)
             != 0)
             return;
+        // A piece holds the memory map for reading. Taken again at once, it
+        // keeps a thread that maps or unmaps memory meanwhile (the GUI
+        // thread making an image during a stroke, the allocator growing the
+        // heap) waiting until the kernel hands the map over, 4-8 ms; a pause
+        // lets it in within microseconds.
+        std::this_thread::sleep_for(PiecePause);
     }
 #else
     Q_UNUSED(pages);
