@@ -285,10 +285,11 @@ void TabletCanvas::resizeEvent(QResizeEvent *)
 // Each dirty rectangle is drawn from the layer pixels under it, magnified at
 // exactly zoomFactor times, so a partial repaint shows what a full one does.
 // The layers are drawn in device pixels, one layer pixel on z x z of them.
-// At pixel ratio 1 the repaint writes the image Qt paints the widget on
-// straight (the window's backing store, or the image rendered into),
-// without a painter's set-up: for a pen's move that set-up costs more than
-// the pixels.
+// At pixel ratio 1 the repaint writes the image Qt paints the widget on (the
+// window's backing store) straight, without a painter's set-up: for a pen's
+// move that set-up costs more than the pixels. Where no such image is to be
+// had (a painter already open on it, as rendering into a painter does), it
+// paints with a painter.
 void TabletCanvas::paintEvent(QPaintEvent *event)
 {
     settleSize();
