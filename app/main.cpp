@@ -13,14 +13,18 @@ int main(int argc, char **argv)
     // Without a window to show, nothing needs a display, and Qt's warnings
     // about the desktop session (an unset XDG_RUNTIME_DIR, say) concern
     // nothing done: a conversion reports its own failure.
-    if (CommandLine::showsNoWindow(argc, argv)) {
+    const bool windowless = CommandLine::showsNoWindow(argc, argv);
+    if (windowless) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         QLoggingCategory::setFilterRules(MessageFilter::rules()
                                          + QStringLiteral("default.warning=false\n"));
-    } else {
-        FontSetUp::begin();
     }
     TabletApplication app(argc, argv);
+    // Once the application object is built: the platform plugin changes the
+    // environment as it connects (it takes the launcher's startup id out),
+    // which fontconfig reads as it sets up.
+    if (!windowless)
+        FontSetUp::begin();
     CommandLine commandLine;
     if (!commandLine.parse(QCoreApplication::arguments()))
         return 1;

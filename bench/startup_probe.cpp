@@ -67,9 +67,9 @@ int main(int argc, char **argv)
     if (floor)
         --argc;
     MessageFilter::install();
+    TabletApplication app(argc, argv);
     if (!floor)
         FontSetUp::begin();
-    TabletApplication app(argc, argv);
     if (floor) {
         QMainWindow window;
         window.setCentralWidget(new FirstFrame<QWidget>); // owned by the window
