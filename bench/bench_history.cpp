@@ -149,7 +149,7 @@ void BM_PaintMoveUnrecorded(benchmark::State &state)
 struct ScribbledCanvas
 {
     TabletCanvas canvas;
-    qint64 tileBytes = 0; // of one set, before or after
+    qint64 tileBytes = 0; // of the tiles undo or redo writes back
 
     ScribbledCanvas()
     {
@@ -164,9 +164,11 @@ struct ScribbledCanvas
         sendMouse(&canvas, QEvent::MouseButtonPress, zigZagStep(0, size));
         for (int step = 1; step <= 4000; ++step)
             sendMouse(&canvas, QEvent::MouseMove, zigZagStep(step * 7, size));
+        // Every tile the stroke reached, whole: what undo and redo write. The
+        // history's bytes are fewer, as tiles of one colour share one copy.
+        tileBytes = qint64(canvas.history()->strokeBefore().count()) * 64 * 64 * 4;
         sendMouse(&canvas, QEvent::MouseButtonRelease, zigZagStep(4000 * 7, size));
         QCoreApplication::processEvents();
-        tileBytes = canvas.history()->byteCount() / 2;
     }
 };
 
@@ -205,7 +207,7 @@ void BM_Redo(benchmark::State &state)
     label(state, scribble);
 }
 
-// One memcpy of as many bytes as the scribble's tiles hold.
+// One memcpy of as many bytes as the tiles the scribble reached.
 void memcpyTiles(benchmark::State &state)
 {
     ScribbledCanvas scribble;
