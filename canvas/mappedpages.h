@@ -26,6 +26,8 @@ public:
     bool imageGone() const { return gone.load(std::memory_order_relaxed); }
     // True the first time only: for work to be done once per range.
     bool claim() { return !claimed.exchange(true); }
+    // Whether that work was claimed: for tests that wait for it to begin.
+    bool isClaimed() const { return claimed.load(); }
 
     // An image over the pages, which holds them from here on; a null image,
     // the pages let go, where the image refuses the size.

@@ -28,11 +28,18 @@ long minorFaults()
 }
 
 // Writes one pixel of every page of the image back as it was; the page
-// faults that took.
+// faults that took. Every page is read first, outside the count: under a
+// sanitizer the first access to a page also faults in its shadow, one page
+// for eight, which is not the image's own fault (a page not in place yet
+// still faults on the write, its read having mapped only the zero page).
 long faultsWritingEveryPage(QImage &image)
 {
     uchar *const bits = image.bits();
     const size_t step = size_t(getpagesize());
+    for (size_t offset = 0; offset < size_t(image.sizeInBytes()); offset += step) {
+        const volatile uchar *byte = bits + offset;
+        (void)*byte;
+    }
     const long before = minorFaults();
     for (size_t offset = 0; offset < size_t(image.sizeInBytes()); offset += step) {
         volatile uchar *byte = bits + offset;
@@ -174,10 +181,14 @@ void tst_PagePopulator::canvasReadiesItsCurrentLayerOnly()
     canvas.resize(700, 500);
     canvas.show();
     QVERIFY(QTest::qWaitForWindowExposed(&canvas));
-    QTest::qWait(0); // the work is asked for once the frame is out
-    PagePopulator::waitForIdle();
     QImage &current = canvas.layers[2];
-    QVERIFY(MappedPages::of(current));
+    // The work is asked for once the first frame is out, which a slow run
+    // (a sanitizer's) reaches some event loop passes after the exposure.
+    QVERIFY(QTest::qWaitFor([&] {
+        const auto pages = MappedPages::of(current);
+        return pages && pages->isClaimed();
+    }));
+    PagePopulator::waitForIdle();
     QCOMPARE_LT(faultsWritingEveryPage(current), pagesOf(current) / 10);
     QImage &above = canvas.layers[3];
     QCOMPARE_GT(faultsWritingEveryPage(above), pagesOf(above) / 2);
