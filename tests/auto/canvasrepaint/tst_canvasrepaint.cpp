@@ -33,6 +33,31 @@ QImage renderRegion(TabletCanvas &canvas, const QRegion &region)
     return image;
 }
 
+// A canvas at an offset inside a window, so that its repaints go into the
+// window's backing store at that place; onScreen() is its part of the
+// window as the screen shows it.
+struct CanvasInWindow
+{
+    QWidget window;
+    TabletCanvas *const canvas = new TabletCanvas; // owned by the window
+
+    CanvasInWindow(const QSize &windowSize, const QRect &geometry)
+    {
+        canvas->setParent(&window);
+        window.resize(windowSize);
+        canvas->setGeometry(geometry);
+        window.show();
+    }
+    QImage onScreen() const
+    {
+        return window.screen()
+                ->grabWindow(window.winId())
+                .toImage()
+                .copy(canvas->geometry())
+                .convertToFormat(TabletCanvas::LayerFormat);
+    }
+};
+
 } // namespace
 
 class tst_CanvasRepaint : public QObject
@@ -240,23 +265,12 @@ void tst_CanvasRepaint::editsShowAsComposited()
 // large parts with streaming stores), shows the composited layers on screen.
 void tst_CanvasRepaint::largeViewOnScreen()
 {
-    QWidget window;
-    window.resize(760, 560);
-    auto *large = new TabletCanvas;
-    large->setParent(&window);
-    large->setGeometry(13, 7, 720, 540);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    const auto onScreen = [&] {
-        return window.screen()
-                ->grabWindow(window.winId())
-                .toImage()
-                .copy(large->geometry())
-                .convertToFormat(TabletCanvas::LayerFormat);
-    };
+    CanvasInWindow shown(QSize(760, 560), QRect(13, 7, 720, 540));
+    QVERIFY(QTest::qWaitForWindowExposed(&shown.window));
+    TabletCanvas *const large = shown.canvas;
     // Blank layers show the bottom layer's white, filled onto the view.
     large->repaint();
-    const QString blank = firstDifference(onScreen(), expectedView(*large));
+    const QString blank = firstDifference(shown.onScreen(), expectedView(*large));
     QVERIFY2(blank.isEmpty(), qPrintable(blank));
 
     for (int i = 0; i < TabletCanvas::LayerCount; ++i)
@@ -269,7 +283,7 @@ void tst_CanvasRepaint::largeViewOnScreen()
     const QImage expected = expectedView(*large);
 
     large->repaint();
-    const QString whole = firstDifference(onScreen(), expected);
+    const QString whole = firstDifference(shown.onScreen(), expected);
     QVERIFY2(whole.isEmpty(), qPrintable(whole));
 
     { // cleared, not yet shown
@@ -280,7 +294,7 @@ void tst_CanvasRepaint::largeViewOnScreen()
     const QRegion parts = QRegion(0, 0, 720, 400) + QRect(600, 450, 50, 20);
     large->repaint(parts);
     const QImage now = expectedView(*large);
-    const QImage screen = onScreen();
+    const QImage screen = shown.onScreen();
     for (const QRect &part : parts) {
         const QString difference = firstDifference(screen, now, part);
         QVERIFY2(difference.isEmpty(), qPrintable(difference));
@@ -354,23 +368,12 @@ void tst_CanvasRepaint::largeFrameWrittenWhole()
 // written where Qt does not flush).
 void tst_CanvasRepaint::ringOnScreenWithinRepaint()
 {
-    QWidget window;
-    window.resize(260, 200);
-    auto *view = new TabletCanvas;
-    view->setParent(&window);
-    view->setGeometry(13, 7, 220, 170);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    CanvasInWindow shown(QSize(260, 200), QRect(13, 7, 220, 170));
+    QVERIFY(QTest::qWaitForWindowExposed(&shown.window));
+    TabletCanvas *const view = shown.canvas;
     if (view->devicePixelRatioF() != 1)
         QSKIP("the ring is written straight at pixel ratio 1 only");
     view->layers[0] = noiseLayer(view->size(), 5);
-    const auto onScreen = [&] {
-        return window.screen()
-                ->grabWindow(window.winId())
-                .toImage()
-                .copy(view->geometry())
-                .convertToFormat(TabletCanvas::LayerFormat);
-    };
     const auto withRing = [&](const QPoint &centre) {
         QImage image = expectedView(*view);
         QPainter painter(&image);
@@ -381,14 +384,14 @@ void tst_CanvasRepaint::ringOnScreenWithinRepaint()
     windowMouse(view, QEvent::MouseMove, QPoint(40, 30), Qt::NoButton, Qt::NoButton);
     QCOMPARE(view->ringPos, QPoint(40, 30));
     view->repaint();
-    const QImage before = onScreen();
+    const QImage before = shown.onScreen();
     QString difference = firstDifference(before, withRing(QPoint(40, 30)));
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
 
     view->ringPos = QPoint(5, 100); // cut by the view's edge too
     const QRect repainted(0, 0, 9, 170);
     view->repaint(repainted);
-    const QImage after = onScreen();
+    const QImage after = shown.onScreen();
     difference = firstDifference(after, withRing(QPoint(5, 100)), repainted);
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
     const QRect beyond(9, 0, 211, 170);
