@@ -321,6 +321,34 @@ struct DabCover
     }
 };
 
+// The rectangle of the pixels a piece changed, grown run by run and row by
+// row; empty where it changed none.
+struct ChangedArea
+{
+    int left, right, top, bottom;
+
+    explicit ChangedArea(const QRect &area)
+        : left(area.right() + 1),
+          right(area.left() - 1),
+          top(area.bottom() + 1),
+          bottom(area.top() - 1)
+    { }
+    void addRun(int from, int to)
+    {
+        left = std::min(left, from);
+        right = std::max(right, to);
+    }
+    void addRow(int y)
+    {
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+    }
+    QRect rect() const
+    {
+        return left > right ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+    }
+};
+
 } // namespace
 
 struct StrokeRenderer::CoatTile
@@ -361,8 +389,7 @@ QRect StrokeRenderer::layWeighed(QImage &layer, const QRect &area, QRgb paint, c
     uchar *const bits = layer.bits();
     const qsizetype line = layer.bytesPerLine();
     const uint full = cover.full;
-    int changedLeft = area.right() + 1, changedRight = area.left() - 1;
-    int changedTop = area.bottom() + 1, changedBottom = area.top() - 1;
+    ChangedArea changed(area);
     lastFullRows.clear();
     for (int ty = area.top() / TileSize; ty <= area.bottom() / TileSize; ++ty) {
         for (int tx = area.left() / TileSize; tx <= area.right() / TileSize; ++tx) {
@@ -389,20 +416,15 @@ QRect StrokeRenderer::layWeighed(QImage &layer, const QRect &area, QRgb paint, c
                         continue;
                     kept = quint8(weight);
                     pixels[x] = blend(paint, x < heldEnd ? under[x - left] : pixels[x], weight);
-                    changedLeft = std::min(changedLeft, x);
-                    changedRight = std::max(changedRight, x);
+                    changed.addRun(x, x);
                     rowChanged = true;
                 }
-                if (rowChanged) {
-                    changedTop = std::min(changedTop, y);
-                    changedBottom = std::max(changedBottom, y);
-                }
+                if (rowChanged)
+                    changed.addRow(y);
             }
         }
     }
-    if (changedLeft > changedRight)
-        return QRect();
-    return QRect(QPoint(changedLeft, changedTop), QPoint(changedRight, changedBottom));
+    return changed.rect();
 }
 
 // As layWeighed, row by row within each row's reach; one row's run of fully
@@ -416,8 +438,7 @@ QRect StrokeRenderer::layRows(QImage &layer, const QRect &area, QRgb paint, cons
     uchar *const bits = layer.bits();
     const qsizetype line = layer.bytesPerLine();
     const uint full = cover.full;
-    int changedLeft = area.right() + 1, changedRight = area.left() - 1;
-    int changedTop = area.bottom() + 1, changedBottom = area.top() - 1;
+    ChangedArea changed(area);
     const bool skipLast = lastFullWeight >= full;
     fullRows.assign(size_t(area.height()), {1, 0});
     // One band of tiles at a time: the coat's, and the pre-stroke pixels
@@ -475,8 +496,7 @@ QRect StrokeRenderer::layRows(QImage &layer, const QRect &area, QRgb paint, cons
                         : nullptr;
                 const int heldEnd = held ? left + column.underWidth : left;
                 const auto change = [&](int a, int b) {
-                    changedLeft = std::min(changedLeft, a);
-                    changedRight = std::max(changedRight, b);
+                    changed.addRun(a, b);
                     rowChanged = true;
                 };
                 // Pixels a to b, each weighed, but for those the coat holds at full.
@@ -528,18 +548,14 @@ QRect StrokeRenderer::layRows(QImage &layer, const QRect &area, QRgb paint, cons
                     weigh(std::max(range[0], fullTo + 1), range[1]);
                 }
             }
-            if (rowChanged) {
-                changedTop = std::min(changedTop, y);
-                changedBottom = std::max(changedBottom, y);
-            }
+            if (rowChanged)
+                changed.addRow(y);
         }
     }
     lastFullTop = area.top();
     std::swap(lastFullRows, fullRows);
     lastFullWeight = full;
-    if (changedLeft > changedRight)
-        return QRect();
-    return QRect(QPoint(changedLeft, changedTop), QPoint(changedRight, changedBottom));
+    return changed.rect();
 }
 
 // Far beyond any layer, and within an int.
