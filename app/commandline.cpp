@@ -1,8 +1,8 @@
 #include "app/commandline.h"
 
-#include "canvas/memorybudget.h"
 #include "io/layeredpicture.h"
 #include "io/picturefile.h"
+#include "raster/memorybudget.h"
 #include "ui/filecommands.h"
 
 #include <QCommandLineParser>

@@ -13,11 +13,11 @@
 // memory cap keeps.
 
 #include "benchmain.h"
-#include "canvas/pagepopulator.h"
 #include "canvas/tabletcanvas.h"
 #include "history/canvashistory.h"
 #include "noiselayer.h"
 #include "pointerinput.h"
+#include "raster/pagepopulator.h"
 #include "stroke/strokerenderer.h"
 #include "widepen.h"
 #include "zigzag.h"

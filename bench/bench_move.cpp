@@ -7,9 +7,9 @@
 // not split large blends over the pool.
 
 #include "benchmain.h"
-#include "canvas/pagepopulator.h"
 #include "canvas/tabletcanvas.h"
 #include "pointerinput.h"
+#include "raster/pagepopulator.h"
 #include "zigzag.h"
 
 #include <QPainter>

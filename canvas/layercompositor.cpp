@@ -1,9 +1,9 @@
 #include "canvas/layercompositor.h"
 
 #include "canvas/frameblit.h"
-#include "canvas/memorybudget.h"
-#include "canvas/pagepopulator.h"
-#include "canvas/zeroedimage.h"
+#include "raster/memorybudget.h"
+#include "raster/pagepopulator.h"
+#include "raster/zeroedimage.h"
 
 #include <QBrush>
 #include <QPainter>

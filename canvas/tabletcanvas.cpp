@@ -2,8 +2,6 @@
 
 #include "canvas/frameblit.h"
 #include "canvas/layercompositor.h"
-#include "canvas/layergrowth.h"
-#include "canvas/memorybudget.h"
 #include "canvas/pointerring.h"
 #include "canvas/provisionalsize.h"
 #include "canvas/viewnavigator.h"
@@ -12,6 +10,8 @@
 #include "io/layerimagefile.h"
 #include "pen/pendynamics.h"
 #include "pen/tabletquirks.h"
+#include "raster/layergrowth.h"
+#include "raster/memorybudget.h"
 #include "stroke/penstroke.h"
 
 #include <QPaintEvent>

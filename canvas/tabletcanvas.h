@@ -2,8 +2,9 @@
 #define TABLETCANVAS_H
 
 #include "canvas/canvasview.h"
-#include "canvas/pointerevent.h"
+#include "pen/pointerevent.h"
 #include "pen/pressurecurve.h"
+#include "raster/rasterconstants.h"
 
 #include <QBrush>
 #include <QColor>
@@ -40,8 +41,8 @@ class TabletCanvas : public QWidget
     Q_OBJECT
 
 public:
-    static constexpr int LayerCount = 5;
-    static constexpr QImage::Format LayerFormat = QImage::Format_ARGB32_Premultiplied;
+    static constexpr int LayerCount = Raster::StartLayerCount;
+    static constexpr QImage::Format LayerFormat = Raster::LayerFormat;
 
     // The tools, as compositionMode holds them: QPainter's composition modes
     // source-over, clear and source.

@@ -1,10 +1,10 @@
 #include "history/canvashistory.h"
 
-#include "canvas/memorybudget.h"
 #include "history/historycommand.h"
 #include "history/layerreplacecommand.h"
 #include "history/picturereplacecommand.h"
 #include "history/strokecommand.h"
+#include "raster/memorybudget.h"
 
 #include <QAction>
 #include <QSettings>

@@ -1,7 +1,7 @@
 #ifndef CANVASHISTORY_H
 #define CANVASHISTORY_H
 
-#include "history/tileset.h"
+#include "raster/tileset.h"
 
 #include <QImage>
 #include <QList>

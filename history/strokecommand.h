@@ -2,7 +2,7 @@
 #define STROKECOMMAND_H
 
 #include "history/historycommand.h"
-#include "history/tileset.h"
+#include "raster/tileset.h"
 
 // A stroke: the tiles of one layer it changed, before and after it, and the
 // layer's size before and after it (a stroke beyond a small layer grows it).

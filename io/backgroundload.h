@@ -1,7 +1,7 @@
 #ifndef BACKGROUNDLOAD_H
 #define BACKGROUNDLOAD_H
 
-#include "canvas/memorybudget.h"
+#include "raster/memorybudget.h"
 
 #include <QImage>
 #include <QObject>

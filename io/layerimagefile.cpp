@@ -1,9 +1,9 @@
 #include "io/layerimagefile.h"
 
-#include "canvas/layergrowth.h"
 #include "io/filesavetarget.h"
 #include "io/imagefilestructure.h"
 #include "io/imagesourcefile.h"
+#include "raster/layergrowth.h"
 
 #include <QFileInfo>
 #include <QImageReader>

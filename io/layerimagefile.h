@@ -1,7 +1,7 @@
 #ifndef LAYERIMAGEFILE_H
 #define LAYERIMAGEFILE_H
 
-#include "canvas/memorybudget.h"
+#include "raster/memorybudget.h"
 
 #include <QCoreApplication>
 #include <QImage>

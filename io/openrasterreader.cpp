@@ -1,4 +1,5 @@
 #include "io/openrasterreader.h"
+#include "raster/rasterconstants.h"
 
 #include "io/imagesourcefile.h"
 #include "io/ziparchivereader.h"
@@ -16,7 +17,7 @@
 
 namespace {
 
-constexpr int LayerCount = 5; // the canvas's layers
+constexpr int LayerCount = Raster::StartLayerCount; // the canvas's layers
 constexpr int BytesPerPixel = 4;
 
 struct BlendMode

@@ -1,8 +1,8 @@
 #ifndef OPENRASTERREADER_H
 #define OPENRASTERREADER_H
 
-#include "canvas/layergrowth.h"
 #include "io/layeredpicture.h"
+#include "raster/layergrowth.h"
 
 #include <QCoreApplication>
 #include <QPainter>

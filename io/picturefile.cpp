@@ -1,4 +1,5 @@
 #include "io/picturefile.h"
+#include "raster/rasterconstants.h"
 
 #include "io/layerimagefile.h"
 #include "io/openrasterreader.h"
@@ -8,7 +9,7 @@
 
 namespace {
 
-constexpr int LayerCount = 5;
+constexpr int LayerCount = Raster::StartLayerCount;
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #ifndef JOURNALPICTURE_H
 #define JOURNALPICTURE_H
 
+#include "raster/rasterconstants.h"
 #include <QDateTime>
 #include <QImage>
 #include <QList>
@@ -12,8 +13,8 @@
 class JournalPicture
 {
 public:
-    static constexpr int LayerCount = 5;
-    static constexpr QImage::Format Format = QImage::Format_ARGB32_Premultiplied;
+    static constexpr int LayerCount = Raster::StartLayerCount;
+    static constexpr QImage::Format Format = Raster::LayerFormat;
 
     // Five blank layers of size: white at the bottom, transparent above.
     static JournalPicture blank(const QSize &size);

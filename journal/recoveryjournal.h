@@ -1,6 +1,7 @@
 #ifndef RECOVERYJOURNAL_H
 #define RECOVERYJOURNAL_H
 
+#include "raster/rasterconstants.h"
 #include <QList>
 #include <QObject>
 #include <QRegion>
@@ -22,7 +23,7 @@ class RecoveryJournal : public QObject
     Q_OBJECT
 
 public:
-    static constexpr int TileSize = 64;
+    static constexpr int TileSize = Raster::TileSize;
 
     explicit RecoveryJournal(TabletCanvas *canvas, QObject *parent = nullptr);
     // Writes what is queued. The slot stays on the disk for the next start,

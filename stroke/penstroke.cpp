@@ -1,9 +1,9 @@
 #include "stroke/penstroke.h"
 
-#include "canvas/layergrowth.h"
-#include "canvas/pagepopulator.h"
 #include "canvas/tabletcanvas.h"
 #include "history/canvashistory.h"
+#include "raster/layergrowth.h"
+#include "raster/pagepopulator.h"
 
 #include <QStatusTipEvent>
 #include <QTimer>

@@ -1,7 +1,7 @@
 #ifndef PENSTROKE_H
 #define PENSTROKE_H
 
-#include "canvas/pointerevent.h"
+#include "pen/pointerevent.h"
 #include "stroke/strokerenderer.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 #ifndef STROKERENDERER_H
 #define STROKERENDERER_H
 
-#include "history/tileset.h"
+#include "raster/tileset.h"
 
 #include <QColor>
 #include <QImage>

@@ -1,11 +1,11 @@
 #include "ui/filecommands.h"
 
-#include "canvas/layergrowth.h"
-#include "canvas/memorybudget.h"
 #include "canvas/tabletcanvas.h"
 #include "io/backgroundsave.h"
 #include "io/layeredpicture.h"
 #include "io/picturefile.h"
+#include "raster/layergrowth.h"
+#include "raster/memorybudget.h"
 
 #include <QDir>
 #include <QFileDialog>

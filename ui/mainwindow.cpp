@@ -1,8 +1,8 @@
 #include "ui/mainwindow.h"
 
-#include "canvas/memorybudget.h"
 #include "canvas/tabletcanvas.h"
 #include "history/canvashistory.h"
+#include "raster/memorybudget.h"
 #include "ui/closeprompt.h"
 #include "ui/filecommands.h"
 #include "ui/panellayout.h"

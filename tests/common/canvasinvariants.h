@@ -1,9 +1,9 @@
 #ifndef CANVASINVARIANTS_H
 #define CANVASINVARIANTS_H
 
-#include "canvas/layergrowth.h"
-#include "canvas/memorybudget.h"
 #include "canvas/tabletcanvas.h"
+#include "raster/layergrowth.h"
+#include "raster/memorybudget.h"
 
 #include <QString>
 

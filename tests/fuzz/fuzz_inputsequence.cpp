@@ -8,10 +8,10 @@
 // still have five layers covering it, the current one being the indexed entry.
 
 #include "app/tabletapplication.h"
-#include "canvas/memorybudget.h"
 #include "canvas/tabletcanvas.h"
 #include "canvasinvariants.h"
 #include "fuzzapplication.h"
+#include "raster/memorybudget.h"
 #include "ui/mainwindow.h"
 
 #include <QAction>

@@ -3,11 +3,11 @@
 // successful one must give a layer in the layer format, within the picture's
 // memory budget, that takes a stroke and saves.
 
-#include "canvas/memorybudget.h"
 #include "canvas/tabletcanvas.h"
 #include "canvasinvariants.h"
 #include "filebytes.h"
 #include "fuzzapplication.h"
+#include "raster/memorybudget.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,5 +1,5 @@
-#include "canvas/whiteimage.h"
-#include "canvas/zeroedimage.h"
+#include "raster/whiteimage.h"
+#include "raster/zeroedimage.h"
 
 #include <QTest>
 

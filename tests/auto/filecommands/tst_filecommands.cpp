@@ -4,12 +4,12 @@
 // why, changing nothing.
 
 #include "app/commandline.h"
-#include "canvas/memorybudget.h"
 #include "canvas/tabletcanvas.h"
 #include "io/layeredpicture.h"
 #include "io/openrasterreader.h"
 #include "io/openrasterwriter.h"
 #include "io/ziparchivereader.h"
+#include "raster/memorybudget.h"
 #include "ui/filecommands.h"
 #include "ui/mainwindow.h"
 

@@ -6,9 +6,9 @@
 
 #include "canvas/tabletcanvas.h"
 #include "history/canvashistory.h"
-#include "history/tileset.h"
 #include "imagediff.h"
 #include "noiselayer.h"
+#include "raster/tileset.h"
 #include "ui/mainwindow.h"
 
 #include <QAction>

@@ -3,7 +3,6 @@
 // every format load converted to the layer format, and a failed save never
 // harms a file that was already there.
 
-#include "canvas/memorybudget.h"
 #include "canvas/tabletcanvas.h"
 #include "expectedview.h"
 #include "filebytes.h"
@@ -13,6 +12,7 @@
 #include "io/layerimagefile.h"
 #include "io/staletemporaryfiles.h"
 #include "pointerinput.h"
+#include "raster/memorybudget.h"
 #include "tabletdevice.h"
 #include "ui/mainwindow.h"
 

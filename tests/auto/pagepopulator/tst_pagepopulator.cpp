@@ -3,11 +3,11 @@
 // write faults no more), only the image asked for is populated, and the
 // mapping goes with its image even while the work on it runs.
 
-#include "canvas/mappedpages.h"
-#include "canvas/pagepopulator.h"
 #include "canvas/tabletcanvas.h"
-#include "canvas/whiteimage.h"
-#include "canvas/zeroedimage.h"
+#include "raster/mappedpages.h"
+#include "raster/pagepopulator.h"
+#include "raster/whiteimage.h"
+#include "raster/zeroedimage.h"
 #include "showncanvas.h"
 
 #include <QtTest>

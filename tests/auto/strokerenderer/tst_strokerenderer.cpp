@@ -5,8 +5,8 @@
 // what weighing every pixel of every piece by the coat's rule gives: the
 // strongest weight a pixel got, blended once over its pre-stroke value.
 
-#include "history/tileset.h"
 #include "noiselayer.h"
+#include "raster/tileset.h"
 #include "stroke/strokerenderer.h"
 
 #include <QPainter>

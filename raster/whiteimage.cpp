@@ -1,6 +1,6 @@
-#include "canvas/whiteimage.h"
+#include "raster/whiteimage.h"
 
-#include "canvas/zeroedimage.h"
+#include "raster/zeroedimage.h"
 
 #include <sys/mman.h>
 #include <unistd.h>

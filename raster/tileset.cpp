@@ -1,4 +1,4 @@
-#include "history/tileset.h"
+#include "raster/tileset.h"
 
 #include <QPainter>
 

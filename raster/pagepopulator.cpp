@@ -1,6 +1,6 @@
-#include "canvas/pagepopulator.h"
+#include "raster/pagepopulator.h"
 
-#include "canvas/mappedpages.h"
+#include "raster/mappedpages.h"
 
 #include <QImage>
 #include <QThreadPool>

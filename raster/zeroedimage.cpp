@@ -1,6 +1,6 @@
-#include "canvas/zeroedimage.h"
+#include "raster/zeroedimage.h"
 
-#include "canvas/mappedpages.h"
+#include "raster/mappedpages.h"
 
 #include <sys/mman.h>
 

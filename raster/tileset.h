@@ -1,6 +1,7 @@
 #ifndef TILESET_H
 #define TILESET_H
 
+#include "raster/rasterconstants.h"
 #include <QHash>
 #include <QImage>
 #include <QList>
@@ -13,7 +14,7 @@
 class TileSet
 {
 public:
-    static constexpr int TileSize = 64;
+    static constexpr int TileSize = Raster::TileSize;
 
     // Copies every tile of layer that rect reaches and that is not held yet.
     // A held tile cut short by the layer's edge is completed from the layer

@@ -1,4 +1,4 @@
-#include "canvas/memorybudget.h"
+#include "raster/memorybudget.h"
 
 #include <cmath>
 #include <sys/resource.h>

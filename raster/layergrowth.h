@@ -1,6 +1,7 @@
 #ifndef LAYERGROWTH_H
 #define LAYERGROWTH_H
 
+#include "raster/rasterconstants.h"
 #include <QImage>
 #include <QList>
 #include <QSize>
@@ -17,7 +18,7 @@ class LayerGrowth
 public:
     // The most pixels a layer has across or down: libpng writes no more, so
     // a larger layer could not be saved as PNG.
-    static constexpr int MaxSide = 1000000;
+    static constexpr int MaxSide = Raster::MaxSide;
     static bool fitsMaxSide(const QSize &size)
     {
         return size.width() <= MaxSide && size.height() <= MaxSide;

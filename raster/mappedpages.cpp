@@ -1,4 +1,4 @@
-#include "canvas/mappedpages.h"
+#include "raster/mappedpages.h"
 
 #include <sys/mman.h>
 

@@ -1,9 +1,9 @@
-#include "canvas/layergrowth.h"
+#include "raster/layergrowth.h"
 
-#include "canvas/memorybudget.h"
-#include "canvas/tabletcanvas.h"
-#include "canvas/whiteimage.h"
-#include "canvas/zeroedimage.h"
+#include "raster/memorybudget.h"
+#include "raster/rasterconstants.h"
+#include "raster/whiteimage.h"
+#include "raster/zeroedimage.h"
 
 #include <QCoreApplication>
 #include <QPainter>
@@ -22,8 +22,8 @@ QString outOfMemory()
 // memory, or at the bottom white on the shared white block.
 QImage blankLayer(int index, const QSize &size)
 {
-    return index == 0 ? WhiteImage::create(size, TabletCanvas::LayerFormat)
-                      : ZeroedImage::create(size, TabletCanvas::LayerFormat);
+    return index == 0 ? WhiteImage::create(size, Raster::LayerFormat)
+                      : ZeroedImage::create(size, Raster::LayerFormat);
 }
 
 // The one value every pixel of a blank layer holds.
@@ -75,7 +75,7 @@ qint64 LayerGrowth::pictureBytes(const QList<QSize> &sizes)
     qint64 total = 0;
     qint64 largest = 0;
     for (const QSize &size : sizes) {
-        const qint64 bytes = MemoryBudget::imageBytes(size, TabletCanvas::LayerFormat);
+        const qint64 bytes = MemoryBudget::imageBytes(size, Raster::LayerFormat);
         if (bytes < 0)
             return -1;
         total += bytes;
@@ -115,12 +115,12 @@ bool LayerGrowth::grow(QList<QImage> &layers, const QList<QSize> &sizes, const M
     qint64 extra = 0;
     qint64 largest = 0, largestBefore = 0;
     for (int i = 0; i < layers.size(); ++i) {
-        const qint64 bytes = MemoryBudget::imageBytes(grown.at(i), TabletCanvas::LayerFormat);
+        const qint64 bytes = MemoryBudget::imageBytes(grown.at(i), Raster::LayerFormat);
         if (grown.at(i) != current.at(i))
             extra += bytes;
         largest = qMax(largest, bytes);
-        largestBefore = qMax(largestBefore,
-                             MemoryBudget::imageBytes(current.at(i), TabletCanvas::LayerFormat));
+        largestBefore
+                = qMax(largestBefore, MemoryBudget::imageBytes(current.at(i), Raster::LayerFormat));
     }
     extra += largest - largestBefore;
     if (!budget.allows(extra, reason))
