@@ -7,6 +7,7 @@
 #include "canvas/viewnavigator.h"
 #include "history/canvashistory.h"
 #include "io/backgroundload.h"
+#include "io/backgroundsave.h"
 #include "io/layerimagefile.h"
 #include "pen/pendynamics.h"
 #include "pen/tabletquirks.h"
@@ -14,6 +15,7 @@
 #include "raster/memorybudget.h"
 #include "stroke/penstroke.h"
 
+#include <QFileInfo>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScopedValueRollback>
@@ -47,6 +49,7 @@ TabletCanvas::TabletCanvas()
         return LayerGrowth::pictureBytes(LayerGrowth::sizesOf(layers)) + compositor->byteCount();
     });
     loader = new BackgroundLoad(this);
+    saver = new BackgroundSave(this);
     budget->addHolder([this] { return canvasHistory->byteCount(); });
     canvasHistory->setMemoryBudget(budget);
     connect(canvasHistory, &CanvasHistory::layersRestored, this, &TabletCanvas::showRestored);
@@ -232,10 +235,20 @@ void TabletCanvas::showRestored(int layerIndex, const QRect &layerRect)
     }
 }
 
-bool TabletCanvas::saveImage(const QString &fileName)
+bool TabletCanvas::saveImage(const QString &fileName, bool replacesWriteProtected)
 {
     settleSize();
-    return LayerImageFile::write(*currentLayer, fileName, &fileError);
+    // A copy shares the pixels; what the GUI thread does meanwhile copies
+    // them first, leaving the saved ones as they were.
+    const QImage layer = *currentLayer;
+    QString error;
+    const bool saved = saver->run(
+            tr("Saving Picture"), tr("Saving %1...").arg(QFileInfo(fileName).fileName()),
+            replacesWriteProtected, [&](SaveControl *control) {
+                return LayerImageFile::write(layer, fileName, &error, control);
+            });
+    fileError = error;
+    return saved;
 }
 
 // Layers never shrink, so making the window smaller and larger loses

@@ -24,7 +24,9 @@ public:
     // The OpenRaster file last opened or saved, which Save writes to.
     QString pictureFileName() const { return oraFileName; }
 
-    // Without dialogs; a failure shows its message box. True on success.
+    // Without file dialogs; a failure shows its message box, a file its
+    // owner write-protected is replaced only where the user agrees. True on
+    // success.
     bool openFile(const QString &fileName);
     bool saveFile(const QString &fileName);
     bool exportFile(const QString &fileName);
@@ -47,6 +49,8 @@ signals:
 private:
     LayeredPicture canvasPicture() const;
     bool replacePicture(const LayeredPicture &picture, QString *reason);
+    bool confirmReplacing(const QString &fileName, bool *replacesWriteProtected);
+    bool writePicture(const QString &fileName, const QString &title, const QString &label);
     void showFailure(const QString &title, const QString &text, const QString &fileName,
                      const QString &reason);
     void showOpenFailure(const QString &fileName, const QString &reason);
