@@ -77,10 +77,6 @@
 <context>
     <name>FileCommands</name>
     <message>
-        <source>Open</source>
-        <translation>Öffnen</translation>
-    </message>
-    <message>
         <source>There is not enough memory for the picture.</source>
         <translation>Für das Bild ist nicht genug Speicher frei.</translation>
     </message>
@@ -95,6 +91,10 @@
     <message>
         <source>Export Picture</source>
         <translation>Bild exportieren</translation>
+    </message>
+    <message>
+        <source>Save changes to the picture first?</source>
+        <translation>Änderungen am Bild zuerst speichern?</translation>
     </message>
 </context>
 <context>
@@ -139,7 +139,7 @@
         <translation>Sie dürfen die Datei nicht lesen.</translation>
     </message>
     <message>
-        <source>The file's name is too long.</source>
+        <source>The file&apos;s name is too long.</source>
         <translation>Der Name der Datei ist zu lang.</translation>
     </message>
     <message>
@@ -169,7 +169,7 @@
         <translation>Für Ebenen dieser Größe ist nicht genug Speicher frei.</translation>
     </message>
     <message>
-        <source>The picture would be %1 x %2 pixels; Nibora's layers have at most %3 pixels a side, the most a PNG file holds.</source>
+        <source>The picture would be %1 x %2 pixels; Nibora&apos;s layers have at most %3 pixels a side, the most a PNG file holds.</source>
         <translation>Das Bild wäre %1 x %2 Pixel groß; Niboras Ebenen haben höchstens %3 Pixel je Seite, so viel, wie eine PNG-Datei fasst.</translation>
     </message>
 </context>
@@ -204,7 +204,7 @@
         <translation>Es wurde kein Dateiname angegeben.</translation>
     </message>
     <message>
-        <source>Nibora cannot write pictures in the format "%1".</source>
+        <source>Nibora cannot write pictures in the format &quot;%1&quot;.</source>
         <translation>Nibora kann keine Bilder im Format „%1“ schreiben.</translation>
     </message>
     <message>
@@ -259,7 +259,7 @@
         <translation>&amp;Vertikale Neigung</translation>
     </message>
     <message>
-        <source>Saturation from the pen's tilt toward you: none at 60 degrees away, half upright, full at 60 degrees toward you</source>
+        <source>Saturation from the pen&apos;s tilt toward you: none at 60 degrees away, half upright, full at 60 degrees toward you</source>
         <translation>Sättigung aus der Neigung des Stifts zu Ihnen hin: keine bei 60 Grad von Ihnen weg, halbe aufrecht, volle bei 60 Grad zu Ihnen hin</translation>
     </message>
     <message>
@@ -267,7 +267,7 @@
         <translation>&amp;Horizontale Neigung</translation>
     </message>
     <message>
-        <source>Saturation from the pen's sideways tilt: none at 60 degrees left, half upright, full at 60 degrees right</source>
+        <source>Saturation from the pen&apos;s sideways tilt: none at 60 degrees left, half upright, full at 60 degrees right</source>
         <translation>Sättigung aus der seitlichen Neigung des Stifts: keine bei 60 Grad nach links, halbe aufrecht, volle bei 60 Grad nach rechts</translation>
     </message>
     <message>
@@ -410,6 +410,10 @@ Für das Stiftgerät angepasst von den Nibora-Entwicklern.</translation>
         <source>&amp;Help</source>
         <translation>&amp;Hilfe</translation>
     </message>
+    <message>
+        <source>&amp;New...</source>
+        <translation>&amp;Neu...</translation>
+    </message>
 </context>
 <context>
     <name>MemoryBudget</name>
@@ -418,8 +422,27 @@ Für das Stiftgerät angepasst von den Nibora-Entwicklern.</translation>
         <translation>Das Bild wäre größer als jedes Bild, das Nibora halten kann.</translation>
     </message>
     <message>
-        <source>The picture would need %1 MiB more memory, beyond Nibora's limit of %2 MiB for the picture (%3 MiB are in use).</source>
+        <source>The picture would need %1 MiB more memory, beyond Nibora&apos;s limit of %2 MiB for the picture (%3 MiB are in use).</source>
         <translation>Das Bild bräuchte %1 MiB mehr Speicher, über Niboras Grenze von %2 MiB für das Bild hinaus (%3 MiB sind belegt).</translation>
+    </message>
+</context>
+<context>
+    <name>NewPictureDialog</name>
+    <message>
+        <source>New Picture</source>
+        <translation>Neues Bild</translation>
+    </message>
+    <message>
+        <source> px</source>
+        <translation> px</translation>
+    </message>
+    <message>
+        <source>&amp;Width:</source>
+        <translation>&amp;Breite:</translation>
+    </message>
+    <message>
+        <source>&amp;Height:</source>
+        <translation>&amp;Höhe:</translation>
     </message>
 </context>
 <context>
@@ -544,7 +567,7 @@ Für das Stiftgerät angepasst von den Nibora-Entwicklern.</translation>
         <translation>Ebene %1 ist kein PNG-Bild oder beschädigt.</translation>
     </message>
     <message>
-        <source>The picture's layer files are too large together: Nibora reads at most %1 bytes and %2 pixels of them.</source>
+        <source>The picture&apos;s layer files are too large together: Nibora reads at most %1 bytes and %2 pixels of them.</source>
         <translation>Die Ebenendateien des Bildes sind zusammen zu groß: Nibora liest höchstens %1 Bytes und %2 Pixel davon.</translation>
     </message>
     <message>
@@ -644,6 +667,17 @@ Für das Stiftgerät angepasst von den Nibora-Entwicklern.</translation>
     <message>
         <source>Pan: dragging moves the picture (or hold Space)</source>
         <translation>Verschieben: Ziehen bewegt das Bild (oder Leertaste halten)</translation>
+    </message>
+</context>
+<context>
+    <name>PictureDocument</name>
+    <message>
+        <source>Open</source>
+        <translation>Öffnen</translation>
+    </message>
+    <message>
+        <source>Layer Opacity</source>
+        <translation>Ebenendeckkraft</translation>
     </message>
 </context>
 <context>
@@ -763,14 +797,6 @@ Für das Stiftgerät angepasst von den Nibora-Entwicklern.</translation>
 </context>
 <context>
     <name>TabletCanvas</name>
-    <message>
-        <source>Open</source>
-        <translation>Öffnen</translation>
-    </message>
-    <message>
-        <source>Layer Opacity</source>
-        <translation>Ebenendeckkraft</translation>
-    </message>
     <message>
         <source>Stroke</source>
         <translation>Strich</translation>
