@@ -5,6 +5,7 @@
 #include <QAtomicInt>
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QProgressDialog>
 #include <QTimer>
 #include <QWidget>
@@ -21,7 +22,7 @@ BackgroundSave::~BackgroundSave()
     worker.wait();
 }
 
-bool BackgroundSave::run(const QString &title, const QString &label, bool replacesWriteProtected,
+bool BackgroundSave::run(Purpose purpose, const QString &fileName, bool replacesWriteProtected,
                          const std::function<bool(SaveControl *)> &work)
 {
     cancelled = false;
@@ -48,8 +49,12 @@ bool BackgroundSave::run(const QString &title, const QString &label, bool replac
     progressTimer.setSingleShot(true);
     progressTimer.setInterval(progressDelayMs);
     connect(&progressTimer, &QTimer::timeout, this, [&] {
-        dialog = std::make_unique<QProgressDialog>(label, tr("Cancel"), 0, 1000, widget);
-        dialog->setWindowTitle(title);
+        const QString name = QFileInfo(fileName).fileName();
+        const bool exporting = purpose == Purpose::Export;
+        dialog = std::make_unique<QProgressDialog>(exporting ? tr("Exporting %1...").arg(name)
+                                                             : tr("Saving %1...").arg(name),
+                                                   tr("Cancel"), 0, 1000, widget);
+        dialog->setWindowTitle(exporting ? tr("Exporting Picture") : tr("Saving Picture"));
         dialog->setWindowModality(Qt::WindowModal);
         dialog->setAutoClose(false);
         dialog->setAutoReset(false);

@@ -31,11 +31,13 @@ public:
     explicit BackgroundSave(QWidget *widget);
     ~BackgroundSave() override;
 
-    // Runs work with a control of its own (see SaveControl) and returns what
-    // it returned. The dialog, where it shows, has the title and the label
-    // given. The work must not touch widgets; it may use what the caller
-    // holds, as this returns only once it has ended.
-    bool run(const QString &title, const QString &label, bool replacesWriteProtected,
+    enum class Purpose { Save, Export }; // what the dialog says is going on
+
+    // Runs work, which writes fileName, with a control of its own (see
+    // SaveControl) and returns what it returned. The work must not touch
+    // widgets; it may use what the caller holds, as this returns only once
+    // it has ended.
+    bool run(Purpose purpose, const QString &fileName, bool replacesWriteProtected,
              const std::function<bool(SaveControl *)> &work);
     // Whether the last run was cancelled before its file was written.
     bool wasCancelled() const { return cancelled; }

@@ -173,7 +173,7 @@ bool FileSaveTarget::write(const QByteArray &bytes)
         data += count;
         left -= count;
         if (control && !control->wrote(count)) {
-            error = tr("The saving was cancelled.");
+            error = SaveControl::cancelledMessage();
             discard(file);
             return false;
         }

@@ -185,7 +185,7 @@ bool LayerImageFile::write(const QImage &image, const QString &fileName, QString
     }
     buffer.close();
     if (control && !control->encoded(1)) {
-        setError(error, tr("The saving was cancelled."));
+        setError(error, SaveControl::cancelledMessage());
         return false;
     }
     FileSaveTarget target(fileName, control);

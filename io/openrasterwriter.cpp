@@ -202,7 +202,7 @@ bool OpenRasterWriter::encode(const LayeredPicture &picture, QByteArray *archive
         layerPngs.append(job.get());
     const Merged merged = mergedJob.get();
     if (control && control->stopRequested()) {
-        error = tr("The saving was cancelled.");
+        error = SaveControl::cancelledMessage();
         return false;
     }
     for (int i = layerPngs.size() - 1; i >= 0; --i) {

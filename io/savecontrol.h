@@ -3,6 +3,8 @@
 
 #include <QAtomicInt>
 #include <QAtomicInteger>
+#include <QCoreApplication>
+#include <QString>
 
 // What a save running on a worker thread shares with the thread that waits
 // for it: how far it got, a request to stop, and whether it may replace a
@@ -12,7 +14,12 @@
 // first four fifths of the progress, writing the last fifth.
 class SaveControl
 {
+    Q_DECLARE_TR_FUNCTIONS(SaveControl)
+
 public:
+    // What a save stopped on request says.
+    static QString cancelledMessage() { return tr("The saving was cancelled."); }
+
     void planEncoding(qint64 units) { encodingPlanned.fetchAndAddRelaxed(units); }
     void planWriting(qint64 bytes) { writingPlanned.fetchAndAddRelaxed(bytes); }
     // Count work done; false where a stop was requested, which the caller

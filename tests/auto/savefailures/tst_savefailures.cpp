@@ -9,6 +9,7 @@
 // system does.
 
 #include "canvas/tabletcanvas.h"
+#include "document/picturedocument.h"
 #include "io/backgroundsave.h"
 #include "io/filesavetarget.h"
 #include "io/layeredpicture.h"
@@ -17,7 +18,6 @@
 #include "io/picturefile.h"
 #include "ui/filecommands.h"
 #include "ui/mainwindow.h"
-#include "ui/unsavedchanges.h"
 
 #include "dialoganswers.h"
 #include "filebytes.h"
@@ -27,10 +27,10 @@
 
 #include <QDir>
 #include <QImageReader>
-#include <QRegularExpression>
 #include <QProcess>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTest>
@@ -139,7 +139,6 @@ private slots:
     void truncatedOraCommittedOverGoodOne();
     void newPngOnFullDiskSaidUnknownError_data();
     void newPngOnFullDiskSaidUnknownError();
-    void windowMarkedSavedAfterFailedSave_data();
     void windowMarkedSavedAfterFailedSave();
     void exportExitedZeroOnFullDisk_data();
     void exportExitedZeroOnFullDisk();
@@ -278,25 +277,16 @@ void SaveFailuresTest::newPngOnFullDiskSaidUnknownError()
     QCOMPARE(folderContent(), QStringList());
 }
 
-void SaveFailuresTest::windowMarkedSavedAfterFailedSave_data()
-{
-    QTest::addColumn<QString>("name");
-    QTest::newRow(".ora") << "work.ora";
-    QTest::newRow("single image") << "work.png";
-}
-
 // The title lost its modified mark, closing asked nothing and the journal
 // went, though the file held a cut picture.
 void SaveFailuresTest::windowMarkedSavedAfterFailedSave()
 {
-    QFETCH(QString, name);
-    QVERIFY(window->fileCommands->saveFile(path("work.ora")));
-    if (name != QLatin1String("work.ora"))
-        QVERIFY(window->fileCommands->saveFile(path(name)));
-    QVERIFY(!window->unsavedChanges->isUnsaved());
+    const QString name = QStringLiteral("work.ora");
+    QVERIFY(window->fileCommands->saveFile(path(name)));
+    QVERIFY(canvas->document()->isSaved());
     const QByteArray good = readFile(path(name));
     paintSheet();
-    QVERIFY(window->unsavedChanges->isUnsaved());
+    QVERIFY(!canvas->document()->isSaved());
     QVERIFY(window->isWindowModified());
 
     BoxSeen box;
@@ -306,14 +296,14 @@ void SaveFailuresTest::windowMarkedSavedAfterFailedSave()
     QVERIFY(!window->fileCommands->saveFile(path(name)));
 
     QVERIFY2(box.informativeText.contains(systemReason(ENOSPC)), qPrintable(box.informativeText));
-    QVERIFY(window->unsavedChanges->isUnsaved());
+    QVERIFY(!canvas->document()->isSaved());
     QVERIFY(window->isWindowModified());
     QCOMPARE(readFile(path(name)), good);
 
     // Once the disk has room again, the same save goes through.
     FileSaveTarget::setWriteCall(nullptr);
     QVERIFY(window->fileCommands->saveFile(path(name)));
-    QVERIFY(!window->unsavedChanges->isUnsaved());
+    QVERIFY(canvas->document()->isSaved());
 }
 
 void SaveFailuresTest::exportExitedZeroOnFullDisk_data()
@@ -406,7 +396,7 @@ void SaveFailuresTest::cancelledSaveLeavesFileAsItWas()
              exporting ? QStringLiteral("Exporting Picture") : QStringLiteral("Saving Picture"));
     QCOMPARE(readFile(fileName), good);
     QCOMPARE(folderContent(), QStringList{name});
-    QVERIFY(window->unsavedChanges->isUnsaved());
+    QVERIFY(!canvas->document()->isSaved());
 }
 
 void SaveFailuresTest::writeProtectedFileReplacedWithoutAsking_data()
@@ -470,7 +460,8 @@ void SaveFailuresTest::writeProtectedFileReplacedWithoutAsking()
     } else {
         QCOMPARE(readFile(fileName), old);
     }
-    QCOMPARE(window->unsavedChanges->isUnsaved(), !replace);
+    // Only an OpenRaster file holds the whole picture.
+    QCOMPARE(canvas->document()->isSaved(), replace && name.endsWith(".ora"));
 }
 
 // A file of another owner in the user's folder: the rename would take it
@@ -499,7 +490,7 @@ void SaveFailuresTest::otherUsersFileReplaced()
     QCOMPARE(stat(QFile::encodeName(fileName).constData(), &status), 0);
     QCOMPARE(status.st_uid, other);
     QCOMPARE(folderContent(), QStringList{"theirs.ora"});
-    QVERIFY(window->unsavedChanges->isUnsaved());
+    QVERIFY(!canvas->document()->isSaved());
 }
 
 // The OpenRaster writer's encoders and the save's worker are threads; where
@@ -520,7 +511,7 @@ void SaveFailuresTest::saveWithoutThreadsEndedProgram()
     for (int i = 0; i < TabletCanvas::LayerCount; ++i)
         QCOMPARE(firstDifference(reader.picture().layers.at(i).image, canvas->layers.at(i)),
                  QString());
-    QVERIFY(!window->unsavedChanges->isUnsaved());
+    QVERIFY(canvas->document()->isSaved());
 }
 
 QTEST_MAIN(SaveFailuresTest)
