@@ -280,7 +280,7 @@ void MainWindow::createMenus()
     tabletMenu->addAction(tabletDialogs->pressureCurveAction);
     tabletMenu->addAction(tabletDialogs->testTabletAction);
 
-    helpMenu = menuBar()->addMenu(QStringLiteral("&Help"));
+    helpMenu = menuBar()->addMenu(tr("&Help"));
     helpMenu->addAction(aboutAction);
     helpMenu->addAction(aboutQtAction);
 }
