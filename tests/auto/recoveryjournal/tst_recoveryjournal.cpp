@@ -615,13 +615,14 @@ void RecoveryJournalTest::startOffersOrphanedPicture()
         return true;
     });
     int restores = 0;
-    RecoveryOffer::run(&window, &journal, [&](const JournalPicture &picture) {
+    RecoveryOffer::run(&window, &journal, [&](const JournalPicture &picture, QString *) {
         ++restores;
-        QCOMPARE(pictureDifference(picture, expected), QString());
+        [&] { QCOMPARE(pictureDifference(picture, expected), QString()); }();
         canvas.layers = picture.layers;
         canvas.layerOpacity = picture.layerOpacity;
         canvas.currentLayerIndex = picture.currentLayer;
         canvas.currentLayer = &canvas.layers[picture.currentLayer];
+        return true;
     });
     QVERIFY2(driver.problems.isEmpty(), qPrintable(driver.problems.join(QLatin1Char('\n'))));
     QVERIFY(driver.allHandled());
@@ -660,7 +661,8 @@ void RecoveryJournalTest::restoredPictureIsOneUnsavedStep()
     const JournalPicture picture = pictureAfter(sampleRecords(), 3);
     QCOMPARE(picture.currentLayer, 3);
 
-    RecoveryOffer::restoreInto(&window, picture);
+    QString reason;
+    QVERIFY(RecoveryOffer::restoreInto(&window, picture, &reason));
     for (int i = 0; i < JournalPicture::LayerCount; ++i) {
         const QImage &restored = picture.layers[i];
         QVERIFY(canvas->layers[i].width() >= restored.width());
