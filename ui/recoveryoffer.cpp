@@ -1,13 +1,12 @@
 #include "ui/recoveryoffer.h"
 
-#include "canvas/tabletcanvas.h"
+#include "document/picturedocument.h"
 #include "journal/journalpicture.h"
 #include "journal/journalreader.h"
 #include "journal/recoveryjournal.h"
 #include "journal/recoveryslot.h"
 #include "ui/mainwindow.h"
 #include "ui/panelstate.h"
-#include "ui/unsavedchanges.h"
 
 #include <QDir>
 #include <QLocale>
@@ -104,17 +103,12 @@ void RecoveryOffer::run(QWidget *parent, RecoveryJournal *journal, const Restore
 
 bool RecoveryOffer::restoreInto(MainWindow *window, const JournalPicture &picture, QString *reason)
 {
-    TabletCanvas *canvas = window->canvas;
-    const int previous = canvas->currentLayerIndex;
-    canvas->currentLayerIndex = picture.currentLayer;
-    if (!canvas->replacePicture(picture.layers, picture.layerOpacity, tr("Restore"))) {
-        canvas->currentLayerIndex = previous;
-        canvas->currentLayer = &canvas->layers[previous];
-        *reason = tr("its layers could not be put on the canvas");
+    if (!window->document->openPicture(picture.layers, picture.layerOpacity, picture.currentLayer,
+                                       QString())) {
+        *reason = tr("its layers could not be put into the picture");
         return false;
     }
     if (auto *panel = window->findChild<PanelState *>())
         panel->refresh();
-    window->unsavedChanges->markNoneHeld();
     return true;
 }

@@ -4,6 +4,7 @@
 // with CPack and listed with dpkg-deb.
 
 #include "filebytes.h"
+#include "processrun.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -23,36 +24,7 @@ namespace {
 
 const QString AppId = QStringLiteral(NIBORA_APP_ID);
 
-struct Run
-{
-    bool finished = false;
-    int code = -1;
-    QByteArray out;
-    QByteArray err;
-
-    bool ok() const { return finished && code == 0; }
-    QByteArray report() const { return "exit " + QByteArray::number(code) + "\n" + out + err; }
-};
-
-Run run(const QString &program, const QStringList &arguments,
-        const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment(),
-        int timeoutMs = 120000)
-{
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    process.start(program, arguments);
-    Run result;
-    result.finished = process.waitForFinished(timeoutMs);
-    if (!result.finished) {
-        process.kill();
-        process.waitForFinished();
-    }
-    result.finished = result.finished && process.exitStatus() == QProcess::NormalExit;
-    result.code = process.exitCode();
-    result.out = process.readAllStandardOutput();
-    result.err = process.readAllStandardError();
-    return result;
-}
+using Run = ProcessRun;
 
 // The keys of a desktop entry's main group.
 QHash<QString, QString> desktopEntry(const QByteArray &text)
@@ -105,10 +77,10 @@ void TestInstall::initTestCase()
     QVERIFY(m_root->isValid());
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("DESTDIR"), m_root->path());
-    const Run install = run(QStringLiteral(NIBORA_CMAKE),
-                            {QStringLiteral("--install"), QStringLiteral(NIBORA_BUILD_DIR),
-                             QStringLiteral("--prefix"), QStringLiteral("/usr")},
-                            environment);
+    const Run install = runProcess(QStringLiteral(NIBORA_CMAKE),
+                                   {QStringLiteral("--install"), QStringLiteral(NIBORA_BUILD_DIR),
+                                    QStringLiteral("--prefix"), QStringLiteral("/usr")},
+                                   environment);
     QVERIFY2(install.ok(), install.report().constData());
 }
 
@@ -150,9 +122,9 @@ void TestInstall::installsEveryFile()
 
 void TestInstall::desktopEntryValidates()
 {
-    const Run validate
-            = run(QStringLiteral("desktop-file-validate"),
-                  {installed(QStringLiteral("usr/share/applications/%1.desktop").arg(AppId))});
+    const Run validate = runProcess(
+            QStringLiteral("desktop-file-validate"),
+            {installed(QStringLiteral("usr/share/applications/%1.desktop").arg(AppId))});
     QVERIFY2(validate.ok(), validate.report().constData());
     // It reports hints and warnings too, with a zero exit code.
     QCOMPARE(validate.out + validate.err, QByteArray());
@@ -183,10 +155,10 @@ void TestInstall::desktopEntryOffersWhatTheProgramReads()
 
 void TestInstall::metainfoValidates()
 {
-    const Run validate
-            = run(QStringLiteral("appstreamcli"),
-                  {QStringLiteral("validate"), QStringLiteral("--no-net"),
-                   installed(QStringLiteral("usr/share/metainfo/%1.metainfo.xml").arg(AppId))});
+    const Run validate = runProcess(
+            QStringLiteral("appstreamcli"),
+            {QStringLiteral("validate"), QStringLiteral("--no-net"),
+             installed(QStringLiteral("usr/share/metainfo/%1.metainfo.xml").arg(AppId))});
     QVERIFY2(validate.ok(), validate.report().constData());
 }
 
@@ -236,7 +208,7 @@ void TestInstall::iconsHaveTheirSizes()
     QCOMPARE(qAlpha(icon.pixel(0, 0)), 0);
     QCOMPARE(qAlpha(icon.pixel(size / 2, size * 5 / 6)), 255);
 
-    const Run type = run(
+    const Run type = runProcess(
             QStringLiteral("file"),
             {QStringLiteral("--brief"), QStringLiteral("--mime-type"),
              installed(QStringLiteral("usr/share/icons/hicolor/scalable/apps/%1.svg").arg(AppId))});
@@ -246,7 +218,8 @@ void TestInstall::iconsHaveTheirSizes()
 
 void TestInstall::manualPageFormatsCleanly()
 {
-    const Run page = run(QStringLiteral("groff"),
+    const Run page
+            = runProcess(QStringLiteral("groff"),
                          {QStringLiteral("-man"), QStringLiteral("-Tutf8"), QStringLiteral("-ww"),
                           installed(QStringLiteral("usr/share/man/man1/nibora.1"))});
     QVERIFY2(page.ok(), page.report().constData());
@@ -266,8 +239,8 @@ void TestInstall::manualPageFormatsCleanly()
 void TestInstall::installedProgramReportsTheVersion()
 {
     const Run version
-            = run(installed(QStringLiteral("usr/bin/nibora")), {QStringLiteral("--version")},
-                  QProcessEnvironment::systemEnvironment(), 30000);
+            = runProcess(installed(QStringLiteral("usr/bin/nibora")), {QStringLiteral("--version")},
+                         QProcessEnvironment::systemEnvironment(), 30000);
     QVERIFY2(version.ok(), version.report().constData());
     QCOMPARE(version.out, QByteArray("nibora " NIBORA_VERSION "\n"));
 }
@@ -276,10 +249,11 @@ void TestInstall::packageHoldsTheInstalledTree()
 {
     QTemporaryDir output;
     QVERIFY(output.isValid());
-    const Run cpack = run(QStringLiteral(NIBORA_CPACK),
-                          {QStringLiteral("-G"), QStringLiteral("DEB"), QStringLiteral("--config"),
-                           QStringLiteral(NIBORA_BUILD_DIR "/CPackConfig.cmake"),
-                           QStringLiteral("-B"), output.path()});
+    const Run cpack
+            = runProcess(QStringLiteral(NIBORA_CPACK),
+                         {QStringLiteral("-G"), QStringLiteral("DEB"), QStringLiteral("--config"),
+                          QStringLiteral(NIBORA_BUILD_DIR "/CPackConfig.cmake"),
+                          QStringLiteral("-B"), output.path()});
     QVERIFY2(cpack.ok(), cpack.report().constData());
     const QStringList debs
             = QDir(output.path())
@@ -288,7 +262,8 @@ void TestInstall::packageHoldsTheInstalledTree()
     const QString deb = output.filePath(debs.first());
 
     // Its files are the installed tree's, each where `make install` put it.
-    const Run contents = run(QStringLiteral("dpkg-deb"), {QStringLiteral("--contents"), deb});
+    const Run contents
+            = runProcess(QStringLiteral("dpkg-deb"), {QStringLiteral("--contents"), deb});
     QVERIFY2(contents.ok(), contents.report().constData());
     QStringList packaged;
     for (const QByteArray &line : contents.out.split('\n')) {
@@ -298,9 +273,9 @@ void TestInstall::packageHoldsTheInstalledTree()
     packaged.sort();
     QCOMPARE(packaged, installedFiles());
 
-    const Run fields = run(QStringLiteral("dpkg-deb"),
-                           {QStringLiteral("--field"), deb, QStringLiteral("Package"),
-                            QStringLiteral("Version"), QStringLiteral("Depends")});
+    const Run fields = runProcess(QStringLiteral("dpkg-deb"),
+                                  {QStringLiteral("--field"), deb, QStringLiteral("Package"),
+                                   QStringLiteral("Version"), QStringLiteral("Depends")});
     QVERIFY2(fields.ok(), fields.report().constData());
     QVERIFY2(fields.out.contains("Package: nibora\n"), fields.out.constData());
     QVERIFY2(fields.out.contains("Version: " NIBORA_VERSION "\n"), fields.out.constData());

@@ -406,7 +406,7 @@ void JournalReaderTest::unrestorableJournalIsNamedAndKept()
     QWidget window;
     TabletCanvas canvas;
     canvas.resize(64, 32);
-    RecoveryJournal journal(&canvas);
+    RecoveryJournal journal(canvas.document());
     ModalDialogDriver driver;
     if (kind == QLatin1String("restore fails")) {
         driver.expect([](QDialog *dialog) {
@@ -465,7 +465,7 @@ int holdPicture(int argc, char **argv)
     QApplication app(argc, argv);
     TabletCanvas canvas;
     canvas.resize(64, 32);
-    RecoveryJournal journal(&canvas);
+    RecoveryJournal journal(canvas.document());
     JournalFeed feed(canvas.undoStack(), &journal, JournalFeed::changeOfHistoryStep);
     journal.start();
     if (!journal.isWriting())
