@@ -70,8 +70,29 @@
         <translation>nibora: --export braucht eine OUTPUT-Datei</translation>
     </message>
     <message>
-        <source>nibora: one FILE at most</source>
-        <translation>nibora: höchstens eine DATEI</translation>
+        <source>Displays version information.</source>
+        <translation>Zeigt Versionsinformation an.</translation>
+    </message>
+    <message numerus="yes">
+        <source>nibora: opening only the first file, %1; %n other file(s) not opened</source>
+        <translation>
+            <numerusform>nibora: nur die erste Datei wird geöffnet, %1; %n weitere Datei bleibt ungeöffnet</numerusform>
+            <numerusform>nibora: nur die erste Datei wird geöffnet, %1; %n weitere Dateien bleiben ungeöffnet</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Copyright (C) %1 The Nibora developers</source>
+        <translation>Copyright (C) %1 Die Nibora-Entwickler</translation>
+    </message>
+    <message>
+        <source>License GPLv3+: GNU GPL version 3 or later &lt;https://gnu.org/licenses/gpl.html&gt;.
+This is free software: you are free to change and redistribute it.
+There is NO WARRANTY, to the extent permitted by law.
+</source>
+        <translation>Lizenz GPLv3+: GNU GPL Version 3 oder neuer &lt;https://gnu.org/licenses/gpl.html&gt;.
+Dies ist freie Software: Sie dürfen sie ändern und weitergeben.
+Es gibt KEINE GARANTIE, soweit gesetzlich zulässig.
+</translation>
     </message>
 </context>
 <context>
