@@ -762,6 +762,54 @@ Für das Stiftgerät angepasst von den Nibora-Entwicklern.</translation>
         <source>Pan: dragging moves the picture (or hold Space)</source>
         <translation>Verschieben: Ziehen bewegt das Bild (oder Leertaste halten)</translation>
     </message>
+    <message>
+        <source>Draw on layer %1</source>
+        <translation>Auf Ebene %1 zeichnen</translation>
+    </message>
+    <message>
+        <source>Width preset %1</source>
+        <translation>Breitenvorgabe %1</translation>
+    </message>
+    <message>
+        <source>Opacity preset %1</source>
+        <translation>Deckkraftvorgabe %1</translation>
+    </message>
+    <message>
+        <source>Brush</source>
+        <translation>Pinsel</translation>
+    </message>
+    <message>
+        <source>Pencil</source>
+        <translation>Bleistift</translation>
+    </message>
+    <message>
+        <source>Eraser</source>
+        <translation>Radierer</translation>
+    </message>
+    <message>
+        <source>Set width</source>
+        <translation>Breite festlegen</translation>
+    </message>
+    <message>
+        <source>Set opacity</source>
+        <translation>Deckkraft festlegen</translation>
+    </message>
+    <message>
+        <source>Zoom</source>
+        <translation>Zoom</translation>
+    </message>
+    <message>
+        <source>Pan</source>
+        <translation>Verschieben</translation>
+    </message>
+    <message>
+        <source>Layer %1 is hidden</source>
+        <translation>Ebene %1 ist verborgen</translation>
+    </message>
+    <message>
+        <source>Layer %1 is shown</source>
+        <translation>Ebene %1 ist sichtbar</translation>
+    </message>
 </context>
 <context>
     <name>PictureDocument</name>
