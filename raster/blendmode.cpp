@@ -6,6 +6,10 @@
 #include <cmath>
 #include <cstdint>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 const char *const ModeNames[BlendModeCount] = {
@@ -51,7 +55,8 @@ struct DarkenTerm
     template<typename T>
     static T term(T cs, T cb, T as, T ab)
     {
-        return T(std::min(cs * ab, cb * as));
+        using std::min;
+        return T(min(cs * ab, cb * as));
     }
 };
 struct LightenTerm
@@ -59,7 +64,8 @@ struct LightenTerm
     template<typename T>
     static T term(T cs, T cb, T as, T ab)
     {
-        return T(std::max(cs * ab, cb * as));
+        using std::max;
+        return T(max(cs * ab, cb * as));
     }
 };
 struct DifferenceTerm
@@ -178,27 +184,37 @@ void operatorBytes(BytePlanes &d, const BytePlanes &s)
 
 struct SourceOver
 {
-    static Word bytes(Word cs, Word cb, Word as, Word)
+    template<typename T>
+    static T bytes(T cs, T cb, T as, T)
     {
-        return divide255(Word(255 * cs + cb * (255 - as)));
+        return divide255(T(255 * cs + cb * (255 - as)));
     }
     static float floats(float cs, float cb, float as, float) { return cs + cb * (1.0f - as); }
 };
 struct DestinationIn
 {
-    static Word bytes(Word, Word cb, Word as, Word) { return divide255(Word(cb * as)); }
+    template<typename T>
+    static T bytes(T, T cb, T as, T)
+    {
+        return divide255(T(cb * as));
+    }
     static float floats(float, float cb, float as, float) { return cb * as; }
 };
 struct DestinationOut
 {
-    static Word bytes(Word, Word cb, Word as, Word) { return divide255(Word(cb * (255 - as))); }
+    template<typename T>
+    static T bytes(T, T cb, T as, T)
+    {
+        return divide255(T(cb * (255 - as)));
+    }
     static float floats(float, float cb, float as, float) { return cb * (1.0f - as); }
 };
 struct SourceAtop
 {
-    static Word bytes(Word cs, Word cb, Word as, Word ab)
+    template<typename T>
+    static T bytes(T cs, T cb, T as, T ab)
     {
-        return divide255(Word(cs * ab + cb * (255 - as)));
+        return divide255(T(cs * ab + cb * (255 - as)));
     }
     static float floats(float cs, float cb, float as, float ab)
     {
@@ -207,9 +223,10 @@ struct SourceAtop
 };
 struct DestinationAtop
 {
-    static Word bytes(Word cs, Word cb, Word as, Word ab)
+    template<typename T>
+    static T bytes(T cs, T cb, T as, T ab)
     {
-        return divide255(Word(cs * (255 - ab) + cb * as));
+        return divide255(T(cs * (255 - ab) + cb * as));
     }
     static float floats(float cs, float cb, float as, float ab)
     {
@@ -218,7 +235,12 @@ struct DestinationAtop
 };
 struct Plus
 {
-    static Word bytes(Word cs, Word cb, Word, Word) { return std::min(Word(cs + cb), Word(255)); }
+    template<typename T>
+    static T bytes(T cs, T cb, T, T)
+    {
+        using std::min;
+        return min(T(cs + cb), T(255));
+    }
     static float floats(float cs, float cb, float, float) { return std::min(cs + cb, 1.0f); }
 };
 
@@ -234,6 +256,95 @@ void blendBytes(quint32 *dst, const quint32 *src, int count)
         packBytes(d, n, dst + done);
     }
 }
+
+// The separable modes whose formula is the same for the alpha.
+template<typename Term>
+struct UniformSeparable
+{
+    template<typename T>
+    static T bytes(T cs, T cb, T as, T ab)
+    {
+        return divide255(T(cs * (255 - ab) + cb * (255 - as) + Term::term(cs, cb, as, ab)));
+    }
+};
+
+// ---- The same on eight channels at a time --------------------------------
+//
+// For the modes whose formula is the same for the colours and the alpha
+// (the alpha read as a colour equal to itself), two pixels' channels fill
+// eight 16-bit lanes of one SSE2 register and the formulas above run on them
+// unchanged, modulo 2^16 as on one channel.
+
+#ifdef __SSE2__
+struct Lanes
+{
+    Lanes(__m128i lanes) : v(lanes) { }
+    Lanes(int value) : v(_mm_set1_epi16(short(value))) { }
+    __m128i v;
+};
+
+inline Lanes operator+(Lanes x, Lanes y)
+{
+    return _mm_add_epi16(x.v, y.v);
+}
+inline Lanes operator-(Lanes x, Lanes y)
+{
+    return _mm_sub_epi16(x.v, y.v);
+}
+inline Lanes operator*(Lanes x, Lanes y)
+{
+    return _mm_mullo_epi16(x.v, y.v);
+}
+// Unsigned, from the saturating difference.
+inline Lanes min(Lanes x, Lanes y)
+{
+    return _mm_sub_epi16(x.v, _mm_subs_epu16(x.v, y.v));
+}
+inline Lanes max(Lanes x, Lanes y)
+{
+    return _mm_add_epi16(y.v, _mm_subs_epu16(x.v, y.v));
+}
+inline Lanes divide255(Lanes n)
+{
+    const __m128i m = _mm_add_epi16(n.v, _mm_set1_epi16(128));
+    return _mm_srli_epi16(_mm_add_epi16(m, _mm_srli_epi16(m, 8)), 8);
+}
+
+// Each pixel's colours no larger than its alpha.
+inline __m128i clampedToAlpha(__m128i pixels)
+{
+    __m128i alpha = _mm_srli_epi32(pixels, 24);
+    alpha = _mm_or_si128(alpha, _mm_slli_epi32(alpha, 8));
+    alpha = _mm_or_si128(alpha, _mm_slli_epi32(alpha, 16));
+    return _mm_min_epu8(pixels, alpha);
+}
+
+// Each pixel's alpha in its four lanes.
+inline Lanes alphas(Lanes channels)
+{
+    return _mm_shufflehi_epi16(_mm_shufflelo_epi16(channels.v, 0xff), 0xff);
+}
+
+// Blends the row four pixels at a time; returns how many it blended.
+template<typename Formula>
+int blendVectors(quint32 *dst, const quint32 *src, int count)
+{
+    const __m128i zero = _mm_setzero_si128();
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        auto *const to = reinterpret_cast<__m128i *>(dst + i);
+        const __m128i s
+                = clampedToAlpha(_mm_loadu_si128(reinterpret_cast<const __m128i *>(src + i)));
+        const __m128i d = clampedToAlpha(_mm_loadu_si128(to));
+        const Lanes csLow = _mm_unpacklo_epi8(s, zero), cbLow = _mm_unpacklo_epi8(d, zero);
+        const Lanes csHigh = _mm_unpackhi_epi8(s, zero), cbHigh = _mm_unpackhi_epi8(d, zero);
+        const Lanes low = Formula::bytes(csLow, cbLow, alphas(csLow), alphas(cbLow));
+        const Lanes high = Formula::bytes(csHigh, cbHigh, alphas(csHigh), alphas(cbHigh));
+        _mm_storeu_si128(to, _mm_packus_epi16(low.v, high.v));
+    }
+    return i;
+}
+#endif
 
 // ---- Any opacity, and the modes that divide: single-precision floats -------
 //
@@ -488,13 +599,34 @@ void termMode(quint32 *dst, const quint32 *src, int count, float opacity)
         blendFloats<termFloats<Term>>(dst, src, count, opacity);
 }
 
-template<typename Operator>
-void operatorMode(quint32 *dst, const quint32 *src, int count, float opacity)
+// The modes the vectors can take, at full opacity; the rest of the row, and
+// any other opacity, as above.
+template<typename Formula, void (*step)(BytePlanes &, const BytePlanes &),
+         void (*floatStep)(FloatPlanes &, const FloatPlanes &)>
+void uniformMode(quint32 *dst, const quint32 *src, int count, float opacity)
 {
-    if (opacity >= 1.0f)
-        blendBytes<operatorBytes<Operator>>(dst, src, count);
-    else
-        blendFloats<operatorFloats<Operator>>(dst, src, count, opacity);
+    if (opacity < 1.0f)
+        return blendFloats<floatStep>(dst, src, count, opacity);
+#ifdef __SSE2__
+    const int done = blendVectors<Formula>(dst, src, count);
+#else
+    const int done = 0;
+#endif
+    blendBytes<step>(dst + done, src + done, count - done);
+}
+
+template<typename Operator>
+void uniformOperator(quint32 *dst, const quint32 *src, int count, float opacity)
+{
+    uniformMode<Operator, operatorBytes<Operator>, operatorFloats<Operator>>(dst, src, count,
+                                                                             opacity);
+}
+
+template<typename Term>
+void uniformTerm(quint32 *dst, const quint32 *src, int count, float opacity)
+{
+    uniformMode<UniformSeparable<Term>, separableBytes<Term>, termFloats<Term>>(dst, src, count,
+                                                                                opacity);
 }
 
 template<typename Function>
@@ -550,17 +682,17 @@ void blendRow(BlendMode mode, quint32 *dst, const quint32 *src, int count, qreal
         return;
     switch (mode) {
     case BlendMode::SourceOver:
-        return operatorMode<SourceOver>(dst, src, count, alpha);
+        return uniformOperator<SourceOver>(dst, src, count, alpha);
     case BlendMode::Multiply:
-        return termMode<MultiplyTerm>(dst, src, count, alpha);
+        return uniformTerm<MultiplyTerm>(dst, src, count, alpha);
     case BlendMode::Screen:
-        return termMode<ScreenTerm>(dst, src, count, alpha);
+        return uniformTerm<ScreenTerm>(dst, src, count, alpha);
     case BlendMode::Overlay:
         return termMode<OverlayTerm>(dst, src, count, alpha);
     case BlendMode::Darken:
-        return termMode<DarkenTerm>(dst, src, count, alpha);
+        return uniformTerm<DarkenTerm>(dst, src, count, alpha);
     case BlendMode::Lighten:
-        return termMode<LightenTerm>(dst, src, count, alpha);
+        return uniformTerm<LightenTerm>(dst, src, count, alpha);
     case BlendMode::ColorDodge:
         return dividingMode<ColorDodgeFunction>(dst, src, count, alpha);
     case BlendMode::ColorBurn:
@@ -582,14 +714,14 @@ void blendRow(BlendMode mode, quint32 *dst, const quint32 *src, int count, qreal
     case BlendMode::Luminosity:
         return nonSeparableMode<LuminosityFunction>(dst, src, count, alpha);
     case BlendMode::Plus:
-        return operatorMode<Plus>(dst, src, count, alpha);
+        return uniformOperator<Plus>(dst, src, count, alpha);
     case BlendMode::DestinationIn:
-        return operatorMode<DestinationIn>(dst, src, count, alpha);
+        return uniformOperator<DestinationIn>(dst, src, count, alpha);
     case BlendMode::DestinationOut:
-        return operatorMode<DestinationOut>(dst, src, count, alpha);
+        return uniformOperator<DestinationOut>(dst, src, count, alpha);
     case BlendMode::SourceAtop:
-        return operatorMode<SourceAtop>(dst, src, count, alpha);
+        return uniformOperator<SourceAtop>(dst, src, count, alpha);
     case BlendMode::DestinationAtop:
-        return operatorMode<DestinationAtop>(dst, src, count, alpha);
+        return uniformOperator<DestinationAtop>(dst, src, count, alpha);
     }
 }
