@@ -4,6 +4,7 @@
 // harms a file that was already there.
 
 #include "canvas/tabletcanvas.h"
+#include "document/picturedocument.h"
 #include "expectedview.h"
 #include "filebytes.h"
 #include "history/canvashistory.h"
@@ -290,8 +291,7 @@ void TestLayerFiles::init()
     // whose picture may take 32 MiB.
     canvas = std::make_unique<TabletCanvas>();
     canvas->memoryBudget().setLimit(32 * 1024 * 1024);
-    canvas->currentLayerIndex = 2;
-    canvas->currentLayer = &canvas->layers[2];
+    canvas->document()->setCurrentLayer(2);
     QPainter painter(canvas->currentLayer);
     painter.fillRect(10, 10, 50, 30, QColor(0, 128, 255, 160));
     painter.end();
@@ -500,8 +500,7 @@ void TestLayerFiles::saveWritesCurrentLayerAlone()
                  layer.convertToFormat(QImage::Format_ARGB32));
 
         // Loading the file into another layer gives back the very same layer.
-        canvas->currentLayerIndex = 4;
-        canvas->currentLayer = &canvas->layers[4];
+        canvas->document()->setCurrentLayer(4);
         QVERIFY(canvas->loadImage(path(name)));
         QVERIFY(layerBytes(canvas->layers[4]) == layerBytes(layer));
     }
@@ -891,21 +890,19 @@ void TestLayerFiles::saveKeepsPermissions_data()
     QTest::addColumn<int>("mode");
     QTest::newRow("0640") << 0640;
     QTest::newRow("0604") << 0604;
-    QTest::newRow("0444, read-only") << 0444; // replaced only where the user may (root)
+    QTest::newRow("0444, read-only, replacing agreed") << 0444;
 }
 
 void TestLayerFiles::saveKeepsPermissions()
 {
     QFETCH(int, mode);
-    if (!(mode & 0200) && geteuid() != 0)
-        QSKIP("only root may save over a read-only file");
     QTemporaryDir target;
     QVERIFY(target.isValid());
     const QString fileName = target.filePath("kept.png");
     QVERIFY(writeFile(fileName, "old"));
     QCOMPARE(chmod(QFile::encodeName(fileName).constData(), mode_t(mode)), 0);
 
-    QVERIFY2(canvas->saveImage(fileName), qPrintable(canvas->fileErrorString()));
+    QVERIFY2(canvas->saveImage(fileName, true), qPrintable(canvas->fileErrorString()));
 
     struct stat status = {};
     QCOMPARE(stat(QFile::encodeName(fileName).constData(), &status), 0);
