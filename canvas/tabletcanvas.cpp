@@ -4,6 +4,7 @@
 #include "canvas/layercompositor.h"
 #include "canvas/pointerring.h"
 #include "canvas/provisionalsize.h"
+#include "canvas/transformedview.h"
 #include "canvas/viewnavigator.h"
 #include "history/canvashistory.h"
 #include "io/backgroundload.h"
@@ -33,6 +34,7 @@ static_assert(int(TabletCanvas::PencilTool) == int(QPainter::CompositionMode_Sou
 
 TabletCanvas::TabletCanvas()
     : compositor(std::make_unique<LayerCompositor>()),
+      transformed(std::make_unique<TransformedView>(*compositor)),
       ring(std::make_unique<PointerRing>()),
       canvasHistory(new CanvasHistory(layers, layerOpacity, this)),
       penStroke(std::make_unique<PenStroke>(
@@ -43,8 +45,10 @@ TabletCanvas::TabletCanvas()
 {
     budget = new MemoryBudget(this);
     compositor->setMemoryBudget(budget);
+    transformed->setMemoryBudget(budget);
     budget->addHolder([this] {
-        return LayerGrowth::pictureBytes(LayerGrowth::sizesOf(layers)) + compositor->byteCount();
+        return LayerGrowth::pictureBytes(LayerGrowth::sizesOf(layers)) + compositor->byteCount()
+                + transformed->byteCount();
     });
     loader = new BackgroundLoad(this);
     budget->addHolder([this] { return canvasHistory->byteCount(); });
@@ -90,7 +94,9 @@ QSize TabletCanvas::layerSize() const
 
 CanvasView TabletCanvas::view() const
 {
-    return CanvasView(zoomFactor, panOffset, pointerRatio > 0 ? pointerRatio : devicePixelRatioF());
+    const qreal ratio = pointerRatio > 0 ? pointerRatio : devicePixelRatioF();
+    return CanvasView(zoomFactor, zoomReduction, viewRotation, viewMirrored, panOffset, ratio,
+                      CanvasView(1, QPoint(), ratio).toDevice(rect()).size());
 }
 
 void TabletCanvas::keepPictureInView()
@@ -283,7 +289,8 @@ void TabletCanvas::resizeEvent(QResizeEvent *)
 }
 
 // Each dirty rectangle is drawn from the layer pixels under it, magnified at
-// exactly zoomFactor times, so a partial repaint shows what a full one does.
+// exactly zoomFactor times, so a partial repaint shows what a full one does;
+// a reduced or turned view is drawn by its own painter.
 // The layers are drawn in device pixels, one layer pixel on z x z of them.
 // At pixel ratio 1 the repaint writes the image Qt paints the widget on (the
 // window's backing store) straight, without a painter's set-up: for a pen's
@@ -295,12 +302,21 @@ void TabletCanvas::paintEvent(QPaintEvent *event)
     settleSize();
     scheduled = QRect();
     const qreal ratio = devicePixelRatioF(); // read once: it walks to the window's screen
-    const CanvasView shown(zoomFactor, panOffset, ratio);
+    const CanvasView shown(zoomFactor, zoomReduction, viewRotation, viewMirrored, panOffset, ratio,
+                           CanvasView(1, QPoint(), ratio).toDevice(rect()).size());
     const QBrush background = palette().brush(backgroundRole());
     const QColor ringColour = palette().color(QPalette::WindowText);
+    const bool plain = shown.isPlain();
+    if (plain)
+        transformed->release();
     const auto paintDirty = [&](auto &to) {
         for (const QRect &dirty : event->region()) {
             const QRect device = shown.toDevice(dirty);
+            if (!plain) {
+                if (!transformed->paint(to, device, shown, layers, layerOpacity, background))
+                    return false;
+                continue;
+            }
             const QRect source(shown.deviceToLayer(device.topLeft()),
                                shown.deviceToLayer(device.bottomRight()));
             if (!compositor->paint(to, layers, layerOpacity, source, shown.layerToDevice(source),

@@ -86,16 +86,17 @@ QRect PenStroke::paintStep(const PointerEvent &event)
 void PenStroke::cover(const QRect &bounds)
 {
     const CanvasView shown = canvas.view();
-    const QRect device = shown.toDevice(canvas.rect());
-    const QRect visible(shown.deviceToLayer(device.topLeft()),
-                        shown.deviceToLayer(device.bottomRight()));
+    const QRect visible = shown.deviceToLayer(shown.toDevice(canvas.rect()));
     const QRect needed = bounds & visible & QRect(0, 0, INT_MAX, INT_MAX);
     const QImage &layer = *canvas.currentLayer;
     if (needed.isEmpty() || layer.rect().contains(needed))
         return;
+    // A reduced or turned view may show far more than a screen's worth of
+    // layer pixels: there the layer grows only as far as the piece reaches.
+    const QRect reach = shown.isPlain() ? visible : needed;
     QList<QSize> sizes = LayerGrowth::sizesOf(canvas.layers);
     sizes[canvas.currentLayerIndex]
-            = layer.size().expandedTo(QSize(visible.right() + 1, visible.bottom() + 1));
+            = layer.size().expandedTo(QSize(reach.right() + 1, reach.bottom() + 1));
     grow(sizes);
 }
 
@@ -120,10 +121,7 @@ QRect PenStroke::release(bool paintTap)
 // coordinates: whole numbers are pixel corners, as for the integer mapping.
 QPointF PenStroke::toLayer(const QPointF &view) const
 {
-    const CanvasView shown = canvas.view();
-    const qreal ratio = shown.devicePixelRatio();
-    const QPointF device(view.x() * ratio, view.y() * ratio);
-    return device / qMax(shown.zoom(), 1) + QPointF(shown.offset());
+    return canvas.view().viewToLayerF(view);
 }
 
 static QPoint dabCentre(const QPointF &layerPoint)

@@ -1,6 +1,7 @@
 #include "ui/mainwindow.h"
 
 #include "canvas/tabletcanvas.h"
+#include "canvas/viewnavigator.h"
 #include "history/canvashistory.h"
 #include "raster/memorybudget.h"
 #include "ui/closeprompt.h"
@@ -44,11 +45,11 @@ MainWindow::MainWindow(TabletCanvas *canvas) : QMainWindow(nullptr)
     // but stay out of its layout; the panel layout keeps them at the canvas's
     // bottom. The window is already shown, so each button must be shown
     // explicitly. A click leaves the keyboard with the canvas, where Space
-    // pans; Tab still reaches the buttons.
+    // pans; Tab hides and shows the panel.
     panelLayout = new PanelLayout(canvas, this);
     for (const PanelButton &entry : panelButtons()) {
         QPushButton *button = new QPushButton(QString::fromLatin1(entry.caption), this);
-        button->setFocusPolicy(Qt::TabFocus);
+        button->setFocusPolicy(Qt::NoFocus);
         button->show();
         panelLayout->add(button, QRect(entry.position, entry.size));
         *entry.button = button;
@@ -72,6 +73,13 @@ MainWindow::MainWindow(TabletCanvas *canvas) : QMainWindow(nullptr)
         connect(*entry.button, &QPushButton::clicked, panelState, &PanelState::refresh);
     }
     canvas->setFocus();
+    connect(qApp, &QApplication::focusChanged, this,
+            [this](QWidget *, QWidget *now) { keepKeyboardOnCanvas(now); });
+    // The zoom the canvas's own navigation or the View menu set shows on
+    // the panel; the mirror entry follows the view.
+    connect(canvas, &TabletCanvas::zoomChanged, panelState, &PanelState::refresh);
+    connect(canvas->navigation(), &ViewNavigator::turnChanged, this,
+            [this] { mirrorViewAction->setChecked(this->canvas->viewMirrored); });
 
     canvas->minOpacity = 0;
     canvas->minWidth = 0;
@@ -118,12 +126,27 @@ MainWindow::MainWindow(TabletCanvas *canvas) : QMainWindow(nullptr)
 // whose members are gone by then.
 MainWindow::~MainWindow()
 {
+    // Closing the window moves the focus while this window is half gone.
+    disconnect(qApp, &QApplication::focusChanged, this, nullptr);
     fileCommands->disconnect(this);
     unsavedChanges->disconnect(this);
     canvas->memoryBudget().disconnect(this);
 }
 
 // Menus and menu commands
+
+// A standard key's sequences on this platform and the given ones beside
+// them: some platforms' lists leave out keys painters expect.
+static QList<QKeySequence> keysWith(QKeySequence::StandardKey standard,
+                                    std::initializer_list<QKeySequence> added)
+{
+    QList<QKeySequence> keys = QKeySequence::keyBindings(standard);
+    for (const QKeySequence &key : added) {
+        if (!keys.contains(key))
+            keys.append(key);
+    }
+    return keys;
+}
 
 void MainWindow::createActions()
 {
@@ -202,7 +225,7 @@ void MainWindow::createActions()
     connect(saveAction, &QAction::triggered, fileCommands, &FileCommands::save);
 
     saveAsAction = new QAction(tr("&Save As..."), this);
-    saveAsAction->setShortcuts(QKeySequence::SaveAs);
+    saveAsAction->setShortcuts(keysWith(QKeySequence::SaveAs, {QKeySequence(tr("Ctrl+Shift+S"))}));
     connect(saveAsAction, &QAction::triggered, this, &MainWindow::saveAct);
 
     exportAction = new QAction(tr("&Export Picture..."), this);
@@ -213,7 +236,8 @@ void MainWindow::createActions()
     undoAction = canvas->history()->createUndoAction(this, tr("&Undo"));
     undoAction->setShortcuts(QKeySequence::Undo);
     redoAction = canvas->history()->createRedoAction(this, tr("&Redo"));
-    redoAction->setShortcuts(QKeySequence::Redo);
+    redoAction->setShortcuts(keysWith(
+            QKeySequence::Redo, {QKeySequence(tr("Ctrl+Shift+Z")), QKeySequence(tr("Ctrl+Y"))}));
 
     aboutAction = new QAction(tr("A&bout"), this);
     aboutAction->setShortcut(QKeySequence(tr("Ctrl+B")));
@@ -228,6 +252,99 @@ void MainWindow::createActions()
     connect(aboutQtAction, &QAction::triggered, qApp, &QApplication::aboutQt);
 
     tabletDialogs = new TabletDialogs(canvas, this);
+    createViewActions();
+}
+
+void MainWindow::createViewActions()
+{
+    ViewNavigator *navigation = canvas->navigation();
+    zoomInAction = new QAction(tr("Zoom &In"), this);
+    zoomInAction->setShortcuts(QKeySequence::ZoomIn);
+    connect(zoomInAction, &QAction::triggered, navigation,
+            [navigation] { navigation->zoomAboutCentre(1); });
+    zoomOutAction = new QAction(tr("Zoom &Out"), this);
+    zoomOutAction->setShortcuts(QKeySequence::ZoomOut);
+    connect(zoomOutAction, &QAction::triggered, navigation,
+            [navigation] { navigation->zoomAboutCentre(-1); });
+    fitPictureAction = new QAction(tr("&Fit Picture"), this);
+    fitPictureAction->setShortcut(QKeySequence(tr("Ctrl+0")));
+    connect(fitPictureAction, &QAction::triggered, navigation, &ViewNavigator::fitPicture);
+    actualPixelsAction = new QAction(tr("&Actual Pixels"), this);
+    actualPixelsAction->setShortcut(QKeySequence(tr("Ctrl+1")));
+    connect(actualPixelsAction, &QAction::triggered, navigation, &ViewNavigator::actualPixels);
+
+    rotateLeftAction = new QAction(tr("Rotate &Left"), this);
+    rotateLeftAction->setShortcut(QKeySequence(tr("Ctrl+[")));
+    connect(rotateLeftAction, &QAction::triggered, navigation,
+            [navigation] { navigation->rotateBy(-ViewNavigator::RotationStep); });
+    rotateRightAction = new QAction(tr("Rotate &Right"), this);
+    rotateRightAction->setShortcut(QKeySequence(tr("Ctrl+]")));
+    connect(rotateRightAction, &QAction::triggered, navigation,
+            [navigation] { navigation->rotateBy(ViewNavigator::RotationStep); });
+    resetRotationAction = new QAction(tr("&Reset Rotation"), this);
+    resetRotationAction->setShortcut(QKeySequence(tr("Ctrl+\\")));
+    connect(resetRotationAction, &QAction::triggered, navigation, &ViewNavigator::resetRotation);
+    mirrorViewAction = new QAction(tr("&Mirror View"), this);
+    mirrorViewAction->setCheckable(true);
+    mirrorViewAction->setShortcut(QKeySequence(tr("Ctrl+M")));
+    connect(mirrorViewAction, &QAction::triggered, navigation, &ViewNavigator::setMirrored);
+
+    showPanelAction = new QAction(tr("Show &Panel"), this);
+    showPanelAction->setCheckable(true);
+    showPanelAction->setChecked(true);
+    showPanelAction->setShortcut(QKeySequence(Qt::Key_Tab));
+    connect(showPanelAction, &QAction::triggered, this, &MainWindow::showPanel);
+    fullScreenAction = new QAction(tr("&Full Screen"), this);
+    fullScreenAction->setCheckable(true);
+    fullScreenAction->setShortcuts(QKeySequence::FullScreen);
+    connect(fullScreenAction, &QAction::triggered, this, &MainWindow::setFullScreen);
+}
+
+void MainWindow::showPanel(bool shown)
+{
+    for (const PanelButton &entry : panelButtons())
+        (*entry.button)->setVisible(shown);
+    showPanelAction->setChecked(shown);
+}
+
+void MainWindow::setFullScreen(bool fullScreen)
+{
+    if (fullScreen == isFullScreen())
+        return;
+    if (fullScreen) {
+        maximizedBeforeFullScreen = isMaximized();
+        showFullScreen();
+    } else if (maximizedBeforeFullScreen) {
+        showMaximized();
+    } else {
+        showNormal();
+    }
+}
+
+void MainWindow::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::WindowStateChange && fullScreenAction)
+        fullScreenAction->setChecked(isFullScreen());
+    QMainWindow::changeEvent(event);
+}
+
+void MainWindow::keepKeyboardOnCanvas(QWidget *now)
+{
+    if (!now || now == canvas || now->window() != this || qobject_cast<QMenuBar *>(now))
+        return;
+    canvas->setFocus(Qt::OtherFocusReason);
+}
+
+// Escape out of a menu of the bar leaves the bar waiting for keys, its title
+// still marked: the bar lets go of the keyboard instead.
+void MainWindow::leaveMenuBar()
+{
+    if (QApplication::activePopupWidget())
+        return;
+    if (menuBar()->hasFocus() || menuBar()->activeAction()) {
+        menuBar()->setActiveAction(nullptr);
+        canvas->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void MainWindow::createMenus()
@@ -243,6 +360,20 @@ void MainWindow::createMenus()
     editMenu = menuBar()->addMenu(tr("&Edit"));
     editMenu->addAction(undoAction);
     editMenu->addAction(redoAction);
+
+    viewMenu = menuBar()->addMenu(tr("&View"));
+    viewMenu->addAction(zoomInAction);
+    viewMenu->addAction(zoomOutAction);
+    viewMenu->addAction(fitPictureAction);
+    viewMenu->addAction(actualPixelsAction);
+    viewMenu->addSeparator();
+    viewMenu->addAction(rotateLeftAction);
+    viewMenu->addAction(rotateRightAction);
+    viewMenu->addAction(resetRotationAction);
+    viewMenu->addAction(mirrorViewAction);
+    viewMenu->addSeparator();
+    viewMenu->addAction(showPanelAction);
+    viewMenu->addAction(fullScreenAction);
 
     brushMenu = menuBar()->addMenu(tr("&Brush"));
     brushMenu->addAction(colorAction);
@@ -274,6 +405,13 @@ void MainWindow::createMenus()
     helpMenu = menuBar()->addMenu(QStringLiteral("&Help"));
     helpMenu->addAction(aboutAction);
     helpMenu->addAction(aboutQtAction);
+
+    // The bar's menus, once closed, leave the keyboard with the canvas.
+    for (QAction *entry : menuBar()->actions()) {
+        if (QMenu *menu = entry->menu())
+            connect(menu, &QMenu::aboutToHide, this, &MainWindow::leaveMenuBar,
+                    Qt::QueuedConnection);
+    }
 }
 
 void MainWindow::brushColorAct()
@@ -531,11 +669,14 @@ void MainWindow::setO()
     askMapping(tr("Min opacity"), tr("min opacity:"), canvas->minOpacity, canvas->opacityDivisor);
 }
 
-// 1, 2, 4, 8 and round again; the pan offset stays where it is.
+// 1, 2, 4, 8 and round again; the pan offset stays where it is. From any
+// other zoom of the View menu's it starts again at 1.
 void MainWindow::zoom()
 {
     const int z = canvas->zoomFactor;
-    canvas->zoomFactor = (z == 1 || z == 2 || z == 4) ? z * 2 : 1;
+    const bool cycled = canvas->zoomReduction == 1 && (z == 1 || z == 2 || z == 4);
+    canvas->zoomFactor = cycled ? z * 2 : 1;
+    canvas->zoomReduction = 1;
     // The offset stays, unless it would show nothing of the picture.
     canvas->keepPictureInView();
     canvas->update();
