@@ -158,6 +158,7 @@ void MainWindowMenusTest::cleanup()
 QAction *MainWindowMenusTest::actionNamed(const QString &member) const
 {
     const QHash<QString, QAction *> actions{
+            {"newAction", window->newAction},
             {"openAction", window->openAction},
             {"saveAction", window->saveAction},
             {"saveAsAction", window->saveAsAction},
@@ -223,7 +224,7 @@ void MainWindowMenusTest::menuBar()
     QList<int> counts;
     for (const QMenu *menu : menus)
         counts << int(menu->actions().size());
-    QCOMPARE(counts, (QList<int>{6, 2, 12, 1, 1, 3, 3, 4, 2}));
+    QCOMPARE(counts, (QList<int>{7, 2, 12, 1, 1, 3, 3, 4, 2}));
 }
 
 void MainWindowMenusTest::menuStructure_data()
@@ -245,13 +246,14 @@ void MainWindowMenusTest::menuStructure_data()
                 << QString::fromUtf8(text) << QString::fromUtf8(shortcut) << checkable << checked
                 << QString::fromUtf8(group);
     };
-    row("&File", 0, "openAction", "&Open...", "<std:Open>", false, false, "");
-    row("&File", 1, "saveAction", "Sa&ve", "<std:Save>", false, false, "");
+    row("&File", 0, "newAction", "&New...", "<std:New>", false, false, "");
+    row("&File", 1, "openAction", "&Open...", "<std:Open>", false, false, "");
+    row("&File", 2, "saveAction", "Sa&ve", "<std:Save>", false, false, "");
     // Beside the platform's keys, the ones some platforms leave out.
-    row("&File", 2, "saveAsAction", "&Save As...", "<std:SaveAs> Ctrl+Shift+S", false, false, "");
-    row("&File", 3, "exportAction", "&Export Picture...", "Ctrl+E", false, false, "");
-    row("&File", 4, "", "", "", false, false, ""); // separator
-    row("&File", 5, "quitAction", "E&xit", "<std:Quit>", false, false, "");
+    row("&File", 3, "saveAsAction", "&Save As...", "<std:SaveAs> Ctrl+Shift+S", false, false, "");
+    row("&File", 4, "exportAction", "&Export Picture...", "Ctrl+E", false, false, "");
+    row("&File", 5, "", "", "", false, false, ""); // separator
+    row("&File", 6, "quitAction", "E&xit", "<std:Quit>", false, false, "");
     // With nothing to undo or redo the texts are the prefixes alone.
     row("&Edit", 0, "undoAction", "&Undo", "<std:Undo>", false, false, "");
     row("&Edit", 1, "redoAction", "&Redo", "<std:Redo> Ctrl+Shift+Z, Ctrl+Y", false, false, "");
@@ -346,6 +348,8 @@ void MainWindowMenusTest::menuStructure()
         expectedShortcut = standard(QKeySequence::ZoomOut);
     else if (shortcut == "<std:FullScreen>")
         expectedShortcut = standard(QKeySequence::FullScreen);
+    else if (shortcut == "<std:New>")
+        expectedShortcut = standard(QKeySequence::New);
     else if (shortcut == "<std:Open>")
         expectedShortcut = standard(QKeySequence::Open);
     else if (shortcut == "<std:Save>")

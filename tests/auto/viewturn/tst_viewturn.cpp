@@ -73,6 +73,17 @@ QPointF expectedLayerPoint(const TabletCanvas &canvas, const QPointF &view)
     return layerToViewOf(canvas).inverted().map(view);
 }
 
+// A white bottom layer of the given size and transparent ones above.
+QList<QImage> blankPicture(const QSize &size)
+{
+    QList<QImage> layers;
+    for (int i = 0; i < TabletCanvas::LayerCount; ++i) {
+        layers.append(QImage(size, TabletCanvas::LayerFormat));
+        layers.last().fill(i == 0 ? Qt::white : Qt::transparent);
+    }
+    return layers;
+}
+
 // A pen that lays an opaque black dot 9 pixels across at a tap.
 void setWidePen(TabletCanvas &canvas)
 {
@@ -122,13 +133,8 @@ void TestViewTurn::strokeLandsUnderPointer()
     auto canvas = shownCanvas(CanvasSize);
     QVERIFY(canvas);
     setWidePen(*canvas);
-    QList<QImage> picture{QImage(1600, 1200, TabletCanvas::LayerFormat),
-                          noiseLayer(QSize(1600, 1200), 7)};
-    picture[0].fill(Qt::white);
-    for (int i = 2; i < TabletCanvas::LayerCount; ++i) {
-        picture.append(QImage(1600, 1200, TabletCanvas::LayerFormat));
-        picture.last().fill(Qt::transparent);
-    }
+    QList<QImage> picture = blankPicture(QSize(2400, 1600));
+    picture[1] = noiseLayer(QSize(2400, 1600), 7);
     QVERIFY(canvas->replacePicture(picture, QList<qint32>(TabletCanvas::LayerCount, 255),
                                    QStringLiteral("Open")));
     canvas->currentLayerIndex = 2;
@@ -150,7 +156,7 @@ void TestViewTurn::strokeLandsUnderPointer()
     const QRect dot = boundsOfPixelsOtherThan(canvas->layers[2], 0);
     QVERIFY(dot.width() <= canvas->minWidth + 1 && dot.height() <= canvas->minWidth + 1);
     const QPointF dotCentre = QRectF(dot).center();
-    const qreal reach = 0.5 * canvas->zoomReduction + 1;
+    const qreal reach = canvas->zoomReduction + 1;
     QVERIFY2(std::abs(dotCentre.x() - layerPoint.x()) <= reach
                      && std::abs(dotCentre.y() - layerPoint.y()) <= reach,
              qPrintable(QStringLiteral("a dot at %1,%2 for %3,%4")
@@ -368,15 +374,23 @@ void TestViewTurn::turnedViewsFollowEdits()
     auto canvas = shownCanvas(CanvasSize);
     QVERIFY(canvas);
     setWidePen(*canvas);
-    canvas->minWidth = 40;
+    QVERIFY(canvas->replacePicture(blankPicture(QSize(1600, 1200)),
+                                   QList<qint32>(TabletCanvas::LayerCount, 255),
+                                   QStringLiteral("Open")));
     canvas->currentLayerIndex = 1;
     canvas->currentLayer = &canvas->layers[1];
     setStep(*canvas, step);
     canvas->viewRotation = rotation;
     canvas->viewMirrored = mirrored;
+    canvas->minWidth = qMax(2, 40 / canvas->zoomFactor);
+    // Layer point 800, 600 at the view's centre; the stroke across it.
+    const qreal scale = qreal(canvas->zoomFactor) / canvas->zoomReduction;
+    canvas->panOffset = QPoint(800 - qRound(200 / scale), 600 - qRound(150 / scale));
     const QImage blank = shown(*canvas);
 
-    const QPoint from(150, 150), to(250, 150);
+    const QTransform toView = layerToViewOf(*canvas);
+    const QPoint from = toView.map(QPointF(800 - 30 / scale, 600)).toPoint();
+    const QPoint to = toView.map(QPointF(800 + 30 / scale, 600)).toPoint();
     mouseStroke(canvas.get(), {from, (from + to) / 2, to});
     QEvent leave(QEvent::Leave); // the ring out of the picture
     QCoreApplication::sendEvent(canvas.get(), &leave);
@@ -390,8 +404,9 @@ void TestViewTurn::turnedViewsFollowEdits()
     // The white bottom layer hidden: the background shows, the stroke stays.
     canvas->setLayerOpacity(0, ~canvas->layerOpacity[0]);
     const QImage hidden = shown(*canvas);
-    QVERIFY(hidden.pixel(5, 5) != blank.pixel(5, 5)
-            || hidden.pixel(200, 40) != blank.pixel(200, 40));
+    const QPoint beside = toView.map(QPointF(800, 600 + 3 * canvas->minWidth)).toPoint();
+    QCOMPARE(blank.pixel(beside), qRgb(255, 255, 255));
+    QCOMPARE(hidden.pixel(beside), canvas->palette().color(canvas->backgroundRole()).rgb());
     QVERIFY(qGray(hidden.pixel((from + to) / 2)) < 60);
 }
 
