@@ -616,10 +616,6 @@ Für das Stiftgerät angepasst von den Nibora-Entwicklern.</translation>
         <translation>Ctrl+]</translation>
     </message>
     <message>
-        <source>&amp;Reset Rotation</source>
-        <translation>Drehung &amp;zurücksetzen</translation>
-    </message>
-    <message>
         <source>Ctrl+\</source>
         <translation>Ctrl+\</translation>
     </message>
@@ -636,12 +632,20 @@ Für das Stiftgerät angepasst von den Nibora-Entwicklern.</translation>
         <translation>&amp;Werkzeugleiste zeigen</translation>
     </message>
     <message>
-        <source>&amp;Full Screen</source>
-        <translation>&amp;Vollbild</translation>
-    </message>
-    <message>
         <source>&amp;View</source>
         <translation>&amp;Ansicht</translation>
+    </message>
+    <message>
+        <source>Rese&amp;t Rotation</source>
+        <translation>Drehung &amp;zurücksetzen</translation>
+    </message>
+    <message>
+        <source>Ctrl+Tab</source>
+        <translation>Ctrl+Tab</translation>
+    </message>
+    <message>
+        <source>F&amp;ull Screen</source>
+        <translation>&amp;Vollbild</translation>
     </message>
 </context>
 <context>

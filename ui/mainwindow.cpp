@@ -46,11 +46,11 @@ MainWindow::MainWindow(TabletCanvas *canvas) : QMainWindow(nullptr)
     // but stay out of its layout; the panel layout keeps them at the canvas's
     // bottom. The window is already shown, so each button must be shown
     // explicitly. A click leaves the keyboard with the canvas, where Space
-    // pans; Tab hides and shows the panel.
+    // pans; Tab still reaches the buttons.
     panelLayout = new PanelLayout(canvas, this);
     for (const PanelButton &entry : panelButtons()) {
         QPushButton *button = new QPushButton(QString::fromLatin1(entry.caption), this);
-        button->setFocusPolicy(Qt::NoFocus);
+        button->setFocusPolicy(Qt::TabFocus);
         button->show();
         panelLayout->add(button, QRect(entry.position, entry.size));
         *entry.button = button;
@@ -74,8 +74,6 @@ MainWindow::MainWindow(TabletCanvas *canvas) : QMainWindow(nullptr)
         connect(*entry.button, &QPushButton::clicked, panelState, &PanelState::refresh);
     }
     canvas->setFocus();
-    connect(qApp, &QApplication::focusChanged, this,
-            [this](QWidget *, QWidget *now) { keepKeyboardOnCanvas(now); });
     // The zoom the canvas's own navigation or the View menu set shows on
     // the panel; the mirror entry follows the view.
     connect(canvas, &TabletCanvas::zoomChanged, panelState, &PanelState::refresh);
@@ -117,8 +115,6 @@ MainWindow::MainWindow(TabletCanvas *canvas) : QMainWindow(nullptr)
 // whose members are gone by then.
 MainWindow::~MainWindow()
 {
-    // Closing the window moves the focus while this window is half gone.
-    disconnect(qApp, &QApplication::focusChanged, this, nullptr);
     fileCommands->disconnect(this);
     document->disconnect(this);
     canvas->memoryBudget().disconnect(this);
@@ -289,7 +285,7 @@ void MainWindow::createViewActions()
     rotateRightAction->setShortcut(QKeySequence(tr("Ctrl+]")));
     connect(rotateRightAction, &QAction::triggered, navigation,
             [navigation] { navigation->rotateBy(ViewNavigator::RotationStep); });
-    resetRotationAction = new QAction(tr("&Reset Rotation"), this);
+    resetRotationAction = new QAction(tr("Rese&t Rotation"), this);
     resetRotationAction->setShortcut(QKeySequence(tr("Ctrl+\\")));
     connect(resetRotationAction, &QAction::triggered, navigation, &ViewNavigator::resetRotation);
     mirrorViewAction = new QAction(tr("&Mirror View"), this);
@@ -300,9 +296,10 @@ void MainWindow::createViewActions()
     showPanelAction = new QAction(tr("Show &Panel"), this);
     showPanelAction->setCheckable(true);
     showPanelAction->setChecked(true);
-    showPanelAction->setShortcut(QKeySequence(Qt::Key_Tab));
+    // Tab itself moves the keyboard through the panel's buttons.
+    showPanelAction->setShortcut(QKeySequence(tr("Ctrl+Tab")));
     connect(showPanelAction, &QAction::triggered, this, &MainWindow::showPanel);
-    fullScreenAction = new QAction(tr("&Full Screen"), this);
+    fullScreenAction = new QAction(tr("F&ull Screen"), this);
     fullScreenAction->setCheckable(true);
     fullScreenAction->setShortcuts(QKeySequence::FullScreen);
     connect(fullScreenAction, &QAction::triggered, this, &MainWindow::setFullScreen);
@@ -334,13 +331,6 @@ void MainWindow::changeEvent(QEvent *event)
     if (event->type() == QEvent::WindowStateChange && fullScreenAction)
         fullScreenAction->setChecked(isFullScreen());
     QMainWindow::changeEvent(event);
-}
-
-void MainWindow::keepKeyboardOnCanvas(QWidget *now)
-{
-    if (!now || now == canvas || now->window() != this || qobject_cast<QMenuBar *>(now))
-        return;
-    canvas->setFocus(Qt::OtherFocusReason);
 }
 
 // Escape out of a menu of the bar leaves the bar waiting for keys, its title

@@ -145,10 +145,8 @@ private:
     void createViewActions();
     void createMenus();
     void showFile();
-    // Whatever takes the keyboard in this window hands it back to the
-    // canvas, where Space pans; the menu bar keeps it only while a menu is
-    // open or chosen by keys.
-    void keepKeyboardOnCanvas(QWidget *now);
+    // A menu of the bar closed, by Escape too, leaves the keyboard with the
+    // canvas, where Space pans.
     void leaveMenuBar();
     void showPanel(bool shown);
     void setFullScreen(bool fullScreen);

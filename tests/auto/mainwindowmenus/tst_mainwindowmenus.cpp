@@ -264,11 +264,11 @@ void MainWindowMenusTest::menuStructure_data()
     row("&View", 4, "", "", "", false, false, ""); // separator
     row("&View", 5, "rotateLeftAction", "Rotate &Left", "Ctrl+[", false, false, "");
     row("&View", 6, "rotateRightAction", "Rotate &Right", "Ctrl+]", false, false, "");
-    row("&View", 7, "resetRotationAction", "&Reset Rotation", "Ctrl+\\", false, false, "");
+    row("&View", 7, "resetRotationAction", "Rese&t Rotation", "Ctrl+\\", false, false, "");
     row("&View", 8, "mirrorViewAction", "&Mirror View", "Ctrl+M", true, false, "");
     row("&View", 9, "", "", "", false, false, ""); // separator
-    row("&View", 10, "showPanelAction", "Show &Panel", "Tab", true, true, "");
-    row("&View", 11, "fullScreenAction", "&Full Screen", "<std:FullScreen>", true, false, "");
+    row("&View", 10, "showPanelAction", "Show &Panel", "Ctrl+Tab", true, true, "");
+    row("&View", 11, "fullScreenAction", "F&ull Screen", "<std:FullScreen>", true, false, "");
     row("&Brush", 0, "colorAction", "&Brush Color...", "Ctrl+C", false, false, "");
     row("&Layers", 0, "layerOpacityAction", "&Layer opacity...", "", false, false, "");
     row("&Line Width", 0, "widthByPressure", "&Pressure", "", true, true, "width");
