@@ -17,7 +17,9 @@ FileCommands::FileCommands(TabletCanvas *canvas, QWidget *window)
 
 LayeredPicture FileCommands::canvasPicture() const
 {
-    return LayeredPicture(canvas->layers, canvas->layerOpacity);
+    LayeredPicture picture(canvas->layers, canvas->layerOpacity);
+    picture.source = pictureSource;
+    return picture;
 }
 
 // The design's boxes keep their fixed title and text; the file and the
@@ -92,6 +94,7 @@ bool FileCommands::openFile(const QString &fileName)
         return false;
     }
     oraFileName = fileName;
+    pictureSource = picture.source;
     emit layersHeld(AllLayers);
     if (!notices.isEmpty())
         QMessageBox::information(window, tr("Open Picture"), notices.join(QLatin1Char('\n')));
@@ -103,11 +106,14 @@ bool FileCommands::saveFile(const QString &fileName)
     if (PictureFile::isOpenRaster(fileName)) {
         QString error;
         const LayeredPicture picture = canvasPicture();
-        if (!BackgroundSave::run([&] { return PictureFile::write(picture, fileName, &error); })) {
+        std::shared_ptr<const FiveLayerMapping> saved;
+        if (!BackgroundSave::run(
+                    [&] { return PictureFile::write(picture, fileName, &error, &saved); })) {
             showSaveFailure(fileName, error);
             return false;
         }
         oraFileName = fileName;
+        pictureSource = saved;
         emit layersHeld(AllLayers);
         return true;
     }

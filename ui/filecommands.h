@@ -4,6 +4,10 @@
 #include <QObject>
 #include <QString>
 
+#include <memory>
+
+class FiveLayerMapping;
+
 class LayeredPicture;
 class QWidget;
 class TabletCanvas;
@@ -55,6 +59,9 @@ private:
     TabletCanvas *canvas = nullptr; // not owned
     QWidget *window = nullptr;      // the dialogs' parent; owns this
     QString oraFileName;
+    // The layer tree of that file, which a save writes back with the
+    // canvas's layers in their places.
+    std::shared_ptr<const FiveLayerMapping> pictureSource;
 };
 
 #endif // FILECOMMANDS_H
