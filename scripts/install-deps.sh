@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Nibora needs to build, run, test and benchmark.
-# Idempotent: packages that are already present are not touched.
+# Installs the Debian packages Nibora needs to build and run it (`make run`);
+# with --tests also those its tests, benchmarks, sanitizer and fuzz runs and
+# package checks need (`make test`). Idempotent: packages that are already
+# present are not touched.
 set -euo pipefail
 
 PACKAGES=(
     # build
     build-essential cmake make pkg-config
-    qt6-base-dev qt6-base-private-dev qt6-qpa-plugins libgl-dev
+    qt6-base-dev qt6-qpa-plugins libgl-dev
+    # the translations: lupdate and lrelease, and Qt's own for the dialogs
+    qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
     # OpenRaster files are zip archives
     libzip-dev
     # the recovery journal's checksums
@@ -15,19 +19,33 @@ PACKAGES=(
     libpng-dev
     # fontconfig's set-up on a thread of its own at start
     libfontconfig-dev
+    # running natively on a Wayland desktop
+    qt6-wayland
+)
+
+TEST_PACKAGES=(
+    # tests that feed input through Qt's window system interface
+    qt6-base-private-dev
     # tests, end-to-end tests and screenshots
     xvfb xdotool x11-utils imagemagick fonts-dejavu-core xauth openbox libxcb1-dev
     # the icon's PNG sizes; checks of the installed tree; the Debian package
-    librsvg2-bin desktop-file-utils appstream groff-base file dpkg-dev
+    librsvg2-bin desktop-file-utils appstream groff-base file dpkg-dev lintian
     # benchmarks
     libbenchmark-dev
     # sanitizers and fuzzing
     clang libclang-rt-14-dev
     # formatting
     clang-format
-    # running natively on a Wayland desktop
-    qt6-wayland
 )
+
+case "${1:-}" in
+    --tests) PACKAGES+=("${TEST_PACKAGES[@]}") ;;
+    "") ;;
+    *)
+        echo "usage: $0 [--tests]" >&2
+        exit 2
+        ;;
+esac
 
 if [ ! -r /etc/debian_version ] || ! command -v dpkg-query >/dev/null 2>&1 \
     || ! command -v apt-get >/dev/null 2>&1; then
