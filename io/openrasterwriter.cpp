@@ -6,12 +6,15 @@
 #include "layers/treecompositor.h"
 
 #include "io/pngencoder.h"
+#include "io/savecontrol.h"
 
 #include <QHash>
 #include <QSet>
 #include <QXmlStreamWriter>
 
+#include <algorithm>
 #include <future>
+#include <system_error>
 #include <vector>
 
 namespace {
@@ -32,20 +35,84 @@ bool isTransparent(const QImage &image)
     return true;
 }
 
-// A layer's PNG. One of the picture's size that holds nothing is written as
-// a single transparent pixel at its corner, which readers extend to the
-// picture's size as they do any smaller layer: nothing to convert or compress.
-QByteArray layerPng(const QImage &image, bool mayShrink, bool *ok)
+// A layer's PNG, each row counted on control. One of the picture's size that
+// holds nothing is written as a single transparent pixel at its corner, which
+// readers extend to the picture's size as they do any smaller layer: nothing
+// to convert or compress.
+QByteArray layerPng(const QImage &image, bool mayShrink, SaveControl *control, bool *ok)
 {
     QByteArray png;
     if (mayShrink && isTransparent(image)) {
         QImage pixel(1, 1, LayeredPicture::Format);
         pixel.fill(Qt::transparent);
-        *ok = PngEncoder::encode(pixel, &png);
+        *ok = PngEncoder::encode(pixel, &png) && (!control || control->encoded(image.height()));
     } else {
-        *ok = PngEncoder::encode(image, &png);
+        *ok = PngEncoder::encode(image, &png, PngEncoder::defaults(), control);
     }
     return png;
+}
+
+// The picture reduced to fit side x side, each pixel the average of the
+// pixels it covers (premultiplied, so that transparent ones add no colour).
+// Done here rather than by QImage::scaled, whose smooth scaling waits on
+// Qt's thread pool: where no thread can be started, it would wait forever.
+QImage thumbnailOf(const QImage &picture, int side)
+{
+    const QImage source = picture.format() == QImage::Format_ARGB32_Premultiplied
+            ? picture
+            : picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QSize size = source.size().scaled(side, side, Qt::KeepAspectRatio).expandedTo({1, 1});
+    if (source.isNull() || size.width() >= source.width() || size.height() >= source.height())
+        return source;
+    QImage thumbnail(size, QImage::Format_ARGB32_Premultiplied);
+    if (thumbnail.isNull())
+        return thumbnail;
+    const qint64 sw = source.width(), sh = source.height(), dw = size.width(), dh = size.height();
+    std::vector<int> column(
+            static_cast<size_t>(sw)); // the thumbnail's column of each source column
+    for (qint64 x = 0; x < sw; ++x)
+        column[size_t(x)] = int(x * dw / sw);
+    std::vector<quint64> sums(static_cast<size_t>(dw) * 4);
+    std::vector<quint64> counts(static_cast<size_t>(dw));
+    qint64 y = 0;
+    for (qint64 dy = 0; dy < dh; ++dy) {
+        std::fill(sums.begin(), sums.end(), 0);
+        std::fill(counts.begin(), counts.end(), 0);
+        for (; y < sh && y * dh / sh == dy; ++y) {
+            const auto *line = reinterpret_cast<const QRgb *>(source.constScanLine(int(y)));
+            for (qint64 x = 0; x < sw; ++x) {
+                const size_t to = size_t(column[size_t(x)]);
+                const QRgb pixel = line[x];
+                sums[4 * to] += uint(qAlpha(pixel));
+                sums[4 * to + 1] += uint(qRed(pixel));
+                sums[4 * to + 2] += uint(qGreen(pixel));
+                sums[4 * to + 3] += uint(qBlue(pixel));
+                ++counts[to];
+            }
+        }
+        auto *out = reinterpret_cast<QRgb *>(thumbnail.scanLine(int(dy)));
+        for (qint64 dx = 0; dx < dw; ++dx) {
+            const quint64 n = qMax<quint64>(counts[size_t(dx)], 1);
+            const auto average = [&](int channel) {
+                return int((sums[size_t(4 * dx + channel)] + n / 2) / n);
+            };
+            out[dx] = qRgba(average(1), average(2), average(3), average(0));
+        }
+    }
+    return thumbnail;
+}
+
+// The work on a thread of its own, or where no thread can be started (a
+// process at its limit of threads or of memory), on the calling thread when
+// its result is asked for: slower, but the save goes on.
+template<typename Work>
+auto startJob(Work work) -> std::future<decltype(work())>
+{
+    try {
+        return std::async(std::launch::async, work);
+    } catch (const std::system_error &) {
+        return std::async(std::launch::deferred, std::move(work));
+    }
 }
 
 struct Encoded
@@ -122,12 +189,13 @@ LayerTree OpenRasterWriter::treeOf(const LayeredPicture &picture)
     return tree;
 }
 
-bool OpenRasterWriter::encode(const LayeredPicture &picture, QByteArray *archive)
+bool OpenRasterWriter::encode(const LayeredPicture &picture, QByteArray *archive,
+                              SaveControl *control)
 {
-    return encode(treeOf(picture), archive);
+    return encode(treeOf(picture), archive, control);
 }
 
-bool OpenRasterWriter::encode(const LayerTree &tree, QByteArray *archive)
+bool OpenRasterWriter::encode(const LayerTree &tree, QByteArray *archive, SaveControl *control)
 {
     const QSize size = tree.size;
     if (size.isEmpty()) {
@@ -178,11 +246,19 @@ bool OpenRasterWriter::encode(const LayerTree &tree, QByteArray *archive)
     for (const LayerNode::Attribute &attribute : tree.imageAttributes)
         xml.writeAttribute(attribute.name, attribute.value);
     // Every PNG is encoded on a thread of its own, the merged image and its
-    // thumbnail too, while the stack is written here.
+    // thumbnail too, while the stack is written here; a layer still as its
+    // file held it keeps that file's bytes. The progress counts the rows of
+    // the layers encoded and of the merged image.
+    qint64 rows = size.height();
+    for (const auto &file : files) {
+        if (!file.second->hasEncodedImage())
+            rows += file.second->image.height();
+    }
+    if (control)
+        control->planEncoding(rows);
     std::vector<std::future<Encoded>> layerJobs;
     for (const auto &file : files) {
         if (file.second->hasEncodedImage()) {
-            // Its pixels as the file held them.
             std::promise<Encoded> kept;
             kept.set_value({file.second->encoded, true});
             layerJobs.push_back(kept.get_future());
@@ -190,9 +266,9 @@ bool OpenRasterWriter::encode(const LayerTree &tree, QByteArray *archive)
         }
         const QImage image = file.second->image;
         const bool mayShrink = image.size() == size && file.second->position.isNull();
-        layerJobs.push_back(std::async(std::launch::async, [image, mayShrink] {
+        layerJobs.push_back(startJob([image, mayShrink, control] {
             Encoded result;
-            result.png = layerPng(image, mayShrink, &result.ok);
+            result.png = layerPng(image, mayShrink, control, &result.ok);
             return result;
         }));
     }
@@ -200,21 +276,19 @@ bool OpenRasterWriter::encode(const LayerTree &tree, QByteArray *archive)
     {
         Encoded merged, thumbnail;
     };
-    std::future<Merged> mergedJob = std::async(std::launch::async, [&tree, size] {
+    std::future<Merged> mergedJob = startJob([&tree, control] {
         Merged result;
         const QImage merged = TreeCompositor::flattened(tree);
         if (merged.isNull())
             return result;
-        std::future<Encoded> thumbnailJob = std::async(std::launch::async, [&merged, size] {
+        std::future<Encoded> thumbnailJob = startJob([&merged] {
             Encoded thumbnail;
-            const QImage scaled = qMax(size.width(), size.height()) > ThumbnailSide
-                    ? merged.scaled(ThumbnailSide, ThumbnailSide, Qt::KeepAspectRatio,
-                                    Qt::SmoothTransformation)
-                    : merged;
+            const QImage scaled = thumbnailOf(merged, ThumbnailSide);
             thumbnail.ok = !scaled.isNull() && PngEncoder::encode(scaled, &thumbnail.png);
             return thumbnail;
         });
-        result.merged.ok = PngEncoder::encode(merged, &result.merged.png);
+        result.merged.ok
+                = PngEncoder::encode(merged, &result.merged.png, PngEncoder::defaults(), control);
         result.thumbnail = thumbnailJob.get();
         return result;
     });
@@ -228,6 +302,10 @@ bool OpenRasterWriter::encode(const LayerTree &tree, QByteArray *archive)
     for (std::future<Encoded> &job : layerJobs)
         layerPngs.append(job.get());
     const Merged merged = mergedJob.get();
+    if (control && control->stopRequested()) {
+        error = SaveControl::cancelledMessage();
+        return false;
+    }
     for (int i = 0; i < layerPngs.size(); ++i) {
         if (!layerPngs.at(i).ok) {
             const LayerNode *layer = files.at(i).second;
@@ -256,22 +334,18 @@ bool OpenRasterWriter::encode(const LayerTree &tree, QByteArray *archive)
     return true;
 }
 
-bool OpenRasterWriter::write(const LayeredPicture &picture, const QString &fileName)
+bool OpenRasterWriter::write(const LayeredPicture &picture, const QString &fileName,
+                             SaveControl *control)
 {
-    return write(treeOf(picture), fileName);
+    return write(treeOf(picture), fileName, control);
 }
 
-bool OpenRasterWriter::write(const LayerTree &tree, const QString &fileName)
+bool OpenRasterWriter::write(const LayerTree &tree, const QString &fileName, SaveControl *control)
 {
     QByteArray archive;
-    if (!encode(tree, &archive))
+    if (!encode(tree, &archive, control))
         return false;
-    return writeArchive(archive, fileName);
-}
-
-bool OpenRasterWriter::writeArchive(const QByteArray &archive, const QString &fileName)
-{
-    FileSaveTarget target(fileName);
+    FileSaveTarget target(fileName, control);
     if (!target.write(archive)) {
         error = target.errorString();
         return false;

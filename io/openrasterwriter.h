@@ -7,6 +7,8 @@
 #include <QCoreApplication>
 #include <QString>
 
+class SaveControl;
+
 // Writes a picture as OpenRaster 0.0.5: the stored "mimetype" first, then
 // stack.xml with the layer tree topmost first (of five layers, L1 is the
 // bottom one), each layer's pixels as a PNG under data/ (once for layers that
@@ -22,11 +24,14 @@ class OpenRasterWriter
 public:
     static constexpr int ThumbnailSide = 256;
 
-    // The archive's bytes; false, with errorString(), where encoding failed.
-    bool encode(const LayeredPicture &picture, QByteArray *archive);
-    bool encode(const LayerTree &tree, QByteArray *archive);
-    bool write(const LayeredPicture &picture, const QString &fileName);
-    bool write(const LayerTree &tree, const QString &fileName);
+    // The archive's bytes; false, with errorString(), where encoding failed
+    // or control asked to stop. control, where given, follows the save and
+    // may stop it (see FileSaveTarget for the file's side).
+    bool encode(const LayeredPicture &picture, QByteArray *archive, SaveControl *control = nullptr);
+    bool encode(const LayerTree &tree, QByteArray *archive, SaveControl *control = nullptr);
+    bool write(const LayeredPicture &picture, const QString &fileName,
+               SaveControl *control = nullptr);
+    bool write(const LayerTree &tree, const QString &fileName, SaveControl *control = nullptr);
 
     // The tree a picture is written as: its source's tree with the layers in
     // their places, or five plain layers L1 to L5.
@@ -35,8 +40,6 @@ public:
     QString errorString() const { return error; }
 
 private:
-    bool writeArchive(const QByteArray &archive, const QString &fileName);
-
     QString error;
 };
 

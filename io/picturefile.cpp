@@ -62,14 +62,14 @@ bool PictureFile::read(const QString &fileName, qint64 memoryAllowance, LayeredP
 }
 
 bool PictureFile::write(const LayeredPicture &picture, const QString &fileName, QString *error,
-                        std::shared_ptr<const FiveLayerMapping> *saved)
+                        SaveControl *control, std::shared_ptr<const FiveLayerMapping> *saved)
 {
     std::shared_ptr<FiveLayerMapping> mapping;
     if (isOpenRaster(fileName)) {
         const LayerTree tree = picture.source ? picture.source->treeWith(picture, &mapping)
                                               : OpenRasterWriter::treeOf(picture);
         OpenRasterWriter writer;
-        if (!writer.write(tree, fileName)) {
+        if (!writer.write(tree, fileName, control)) {
             *error = writer.errorString();
             return false;
         }
@@ -85,7 +85,7 @@ bool PictureFile::write(const LayeredPicture &picture, const QString &fileName, 
                                           : tr("There is not enough memory for the picture.");
         return false;
     }
-    return LayerImageFile::write(flat, fileName, error);
+    return LayerImageFile::write(flat, fileName, error, control);
 }
 
 bool PictureFile::convert(const QString &input, const QString &output, qint64 memoryAllowance,

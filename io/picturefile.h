@@ -11,6 +11,8 @@ class FiveLayerMapping;
 #include <QString>
 #include <QStringList>
 
+class SaveControl;
+
 // Whole pictures and files, whatever their format: an OpenRaster file holds
 // every layer, any other image one, the bottom one.
 class PictureFile
@@ -32,10 +34,12 @@ public:
     // An OpenRaster file of the whole picture (the tree of the file it was
     // read from, if any, with its layers in their places), any other format
     // the picture flattened. False, with the reason in *error; an existing
-    // file is then left as it was. *saved, if given, becomes the mapping of
-    // the tree written onto the picture's layers (null for a picture read
-    // from no file).
+    // file is then left as it was. control, where given, follows the save
+    // and may stop it. *saved, if given, becomes the mapping of the tree
+    // written onto the picture's layers (null for a picture read from no
+    // file).
     static bool write(const LayeredPicture &picture, const QString &fileName, QString *error,
+                      SaveControl *control = nullptr,
                       std::shared_ptr<const FiveLayerMapping> *saved = nullptr);
     // Writes the picture of one file into another, as --export does: the
     // layer tree of an OpenRaster file, or any other image as it is, with
