@@ -3,6 +3,7 @@
 #include "app/messagefilter.h"
 #include "app/programrun.h"
 #include "app/tabletapplication.h"
+#include "app/translationloader.h"
 #include "canvas/tabletcanvas.h"
 
 #include <QLoggingCategory>
@@ -25,6 +26,9 @@ int main(int argc, char **argv)
     // which fontconfig reads as it sets up.
     if (!windowless)
         FontSetUp::begin();
+    // Before the command line is read, so that --help speaks the user's
+    // language too.
+    TranslationLoader::install(&app);
     CommandLine commandLine;
     if (!commandLine.parse(QCoreApplication::arguments()))
         return 1;

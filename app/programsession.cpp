@@ -1,6 +1,8 @@
 #include "app/programsession.h"
 
+#include "app/terminationsignals.h"
 #include "canvas/tabletcanvas.h"
+#include "document/picturedocument.h"
 #include "journal/journalfeed.h"
 #include "journal/recoveryjournal.h"
 #include "ui/closeprompt.h"
@@ -9,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QRegion>
 
 namespace {
 
@@ -21,7 +24,7 @@ const QEvent::Type AfterFirstFrame = QEvent::Type(QEvent::registerEventType());
 ProgramSession::ProgramSession(TabletCanvas *canvas, const CommandLine &commandLine)
     : commandLine(commandLine),
       mainWindow(std::make_unique<MainWindow>(canvas)),
-      recoveryJournal(std::make_unique<RecoveryJournal>(canvas)),
+      recoveryJournal(std::make_unique<RecoveryJournal>(canvas->document())),
       feed(std::make_unique<JournalFeed>(canvas->undoStack(), recoveryJournal.get(),
                                          JournalFeed::changeOfHistoryStep))
 {
@@ -29,6 +32,16 @@ ProgramSession::ProgramSession(TabletCanvas *canvas, const CommandLine &commandL
             [this](const QString &reason) {
                 RecoveryOffer::tellUnavailable(mainWindow.get(), reason);
             });
+    // Showing or hiding a layer is no step, but a change all the same.
+    connect(canvas->document(), &PictureDocument::layerOpacityChanged, recoveryJournal.get(),
+            [this] { recoveryJournal->recordStep(QList<QRegion>(PictureDocument::LayerCount)); });
+    connect(canvas->document(), &PictureDocument::pictureReplaced, recoveryJournal.get(),
+            &RecoveryJournal::recordPicture);
+    terminationSignals = new TerminationSignals(this);
+    connect(terminationSignals, &TerminationSignals::received, this, [this](int signalNumber) {
+        mainWindow->closePrompt->endWithoutAsking();
+        QCoreApplication::exit(128 + signalNumber);
+    });
     canvas->installEventFilter(this);
     unshown.setSingleShot(true);
     connect(&unshown, &QTimer::timeout, this, &ProgramSession::start);

@@ -11,6 +11,7 @@
 class JournalFeed;
 class MainWindow;
 class RecoveryJournal;
+class TerminationSignals;
 class TabletCanvas;
 
 // The program's window and what keeps its work safe: the main window (which
@@ -21,6 +22,9 @@ class TabletCanvas;
 // new one) and then the file the command line names. A step made before the
 // journal started (a stroke, say) is in the whole picture it starts with. A
 // window that shows no frame still starts its journal, a second later.
+// SIGTERM, SIGINT and SIGHUP end the program as the end of a desktop session
+// that may not ask does: unsaved changes stay in the journal for the next
+// start; a saved or untouched picture leaves nothing behind.
 class ProgramSession : public QObject
 {
     Q_OBJECT
@@ -54,6 +58,7 @@ private:
     std::unique_ptr<MainWindow> mainWindow;
     std::unique_ptr<RecoveryJournal> recoveryJournal;
     std::unique_ptr<JournalFeed> feed;
+    TerminationSignals *terminationSignals = nullptr; // a child
     QTimer unshown;
     bool started = false;
 };

@@ -54,7 +54,7 @@ void BM_WorstMove(benchmark::State &state)
     std::unique_ptr<RecoveryJournal> journal;
     std::unique_ptr<JournalFeed> feed;
     if (journalling) {
-        journal = std::make_unique<RecoveryJournal>(&canvas);
+        journal = std::make_unique<RecoveryJournal>(canvas.document());
         feed = std::make_unique<JournalFeed>(canvas.undoStack(), journal.get(),
                                              JournalFeed::changeOfHistoryStep);
         journal->start();

@@ -2,9 +2,11 @@
 
 #include "canvas/frameblit.h"
 #include "canvas/layercompositor.h"
+#include "canvas/penstroke.h"
 #include "canvas/pointerring.h"
 #include "canvas/provisionalsize.h"
 #include "canvas/viewnavigator.h"
+#include "document/picturedocument.h"
 #include "history/canvashistory.h"
 #include "io/backgroundload.h"
 #include "io/layerimagefile.h"
@@ -12,7 +14,6 @@
 #include "pen/tabletquirks.h"
 #include "raster/layergrowth.h"
 #include "raster/memorybudget.h"
-#include "stroke/penstroke.h"
 
 #include <QPaintEvent>
 #include <QPainter>
@@ -32,24 +33,27 @@ static_assert(int(TabletCanvas::PencilTool) == int(QPainter::CompositionMode_Sou
               && int(TabletCanvas::BrushTool) == int(QPainter::CompositionMode_Source));
 
 TabletCanvas::TabletCanvas()
-    : compositor(std::make_unique<LayerCompositor>()),
+    : pictureDocument(new PictureDocument(this)),
+      layers(pictureDocument->layerStore()),
+      layerOpacity(pictureDocument->opacityStore()),
+      currentLayerIndex(pictureDocument->currentIndexStore()),
+      currentLayer(pictureDocument->currentLayerStore()),
+      compositor(std::make_unique<LayerCompositor>()),
       ring(std::make_unique<PointerRing>()),
-      canvasHistory(new CanvasHistory(layers, layerOpacity, this)),
       penStroke(std::make_unique<PenStroke>(
-              *this, *canvasHistory, [this](const QList<QSize> &sizes) { growLayers(sizes); },
+              *this, *pictureDocument, [this](const QList<QSize> &sizes) { growLayers(sizes); },
               [this](int index, const QRect &changed, qint64 keyBefore) {
                   compositor->layerChanged(index, changed, keyBefore, layers.at(index));
               }))
 {
-    budget = new MemoryBudget(this);
-    compositor->setMemoryBudget(budget);
-    budget->addHolder([this] {
-        return LayerGrowth::pictureBytes(LayerGrowth::sizesOf(layers)) + compositor->byteCount();
-    });
+    MemoryBudget &budget = pictureDocument->memoryBudget();
+    compositor->setMemoryBudget(&budget);
+    budget.addHolder([this] { return compositor->byteCount(); });
     loader = new BackgroundLoad(this);
-    budget->addHolder([this] { return canvasHistory->byteCount(); });
-    canvasHistory->setMemoryBudget(budget);
-    connect(canvasHistory, &CanvasHistory::layersRestored, this, &TabletCanvas::showRestored);
+    connect(pictureDocument, &PictureDocument::layersChanged, this, &TabletCanvas::showRestored);
+    connect(pictureDocument, &PictureDocument::layerOpacityChanged, this,
+            &TabletCanvas::showOpacity);
+    connect(pictureDocument, &PictureDocument::currentLayerChanged, this, [this] { update(); });
     provisionalSize = new ProvisionalSize(this, [this] { settleSize(); });
     initPixmap();
     // paintEvent paints the palette's background under the layers itself,
@@ -98,11 +102,23 @@ void TabletCanvas::keepPictureInView()
     navigator->keepInView();
 }
 
+CanvasHistory *TabletCanvas::history() const
+{
+    return pictureDocument->history();
+}
+
+MemoryBudget &TabletCanvas::memoryBudget() const
+{
+    return pictureDocument->memoryBudget();
+}
+
 void TabletCanvas::setLayerOpacity(int index, qint32 opacity)
 {
-    if (index < 0 || index >= layerOpacity.size())
-        return;
-    layerOpacity[index] = opacity;
+    pictureDocument->setLayerOpacity(index, opacity);
+}
+
+void TabletCanvas::showOpacity(int index)
+{
     update();
     emit layerOpacityChanged(index);
 }
@@ -110,33 +126,20 @@ void TabletCanvas::setLayerOpacity(int index, qint32 opacity)
 void TabletCanvas::initPixmap()
 {
     growthWaiting = false;
-    canvasHistory->clear();
     compositionMode = PencilTool;
-    // At the canvas's size where the budget and the memory allow it, else at
-    // the size the layers had, or as a last resort at one pixel: a layer is
-    // never null.
-    const qint64 held = LayerGrowth::pictureBytes(LayerGrowth::sizesOf(layers));
+    // The opacities recorded for the layers stay.
+    const QList<qint32> kept = layerOpacity;
     QString reason;
-    QList<QImage> blank = LayerGrowth::blankLayers(LayerCount, layerSize(), *budget, held, &reason);
-    if (blank.isEmpty()) {
-        budget->reportRefusal(reason);
-        const QSize kept = layers.isEmpty() ? QSize(1, 1) : layers.at(0).size();
-        blank = LayerGrowth::blankLayers(LayerCount, kept, *budget, held, &reason);
-        if (blank.isEmpty())
-            blank = LayerGrowth::blankLayers(LayerCount, QSize(1, 1), *budget, held, &reason);
+    if (!pictureDocument->newPicture(layerSize(), true, &reason))
+        pictureDocument->memoryBudget().reportRefusal(reason);
+    if (kept.size() == LayerCount && kept != layerOpacity) {
+        layerOpacity = kept;
+        for (int i = 0; i < LayerCount; ++i)
+            showOpacity(i);
     }
-    for (int i = blank.size(); i < LayerCount; ++i) { // five pixels, whatever the budget says
-        blank.append(QImage(1, 1, LayerFormat));
-        blank.last().fill(i == 0 ? Qt::white : Qt::transparent);
-    }
-    layers = std::move(blank);
     for (int i = 0; i < LayerCount; ++i)
         compositor->markBlank(i, layers.at(i));
     followedSize = layers.at(0).size();
-    currentLayerIndex = 0;
-    currentLayer = &layers[0];
-    if (layerOpacity.isEmpty())
-        layerOpacity = QList<qint32>(LayerCount, 255);
 }
 
 // Grows layers to cover their sizes, all or none, within the memory budget;
@@ -150,75 +153,48 @@ bool TabletCanvas::growLayers(const QList<QSize> &sizes)
         keys.append(layers.at(i).cacheKey());
         blank.append(compositor->isBlank(i, layers.at(i)));
     }
-    const bool grown = LayerGrowth::grow(layers, sizes, *budget, &reason, blank);
+    const bool grown = pictureDocument->growLayers(sizes, &reason, blank);
     for (int i = 0; i < layers.size(); ++i) {
         if (layers.at(i).cacheKey() != keys.at(i))
             compositor->layerGrown(i, keys.at(i), layers.at(i));
     }
-    // Writing to the list detaches it when a copy shares it, moving its entries.
-    currentLayer = &layers[currentLayerIndex];
     if (!grown)
-        budget->reportRefusal(reason);
+        pictureDocument->memoryBudget().reportRefusal(reason);
     return grown;
 }
 
 bool TabletCanvas::loadImage(const QString &fileName)
 {
     // The load goes on repainting, so a first frame may come meanwhile.
-    QImage image = loader->run(fileName, LayerFormat, budget->snapshot(), &fileError);
+    QImage image = loader->run(fileName, LayerFormat, memoryBudget().snapshot(), &fileError);
     if (image.isNull())
         return false;
     settleSize();
-    canvasHistory->recordLayerReplace(currentLayerIndex,
-                                      std::exchange(*currentLayer, std::move(image)),
-                                      layerOpacity[currentLayerIndex], tr("Open"));
-    update();
-    return true;
+    return pictureDocument->loadIntoCurrentLayer(std::move(image));
 }
 
 void TabletCanvas::laySheet(int opacity)
 {
     settleSize();
-    QImage sheet(currentLayer->size(), LayerFormat);
-    sheet.fill(QColor(255, 255, 255, opacity));
-    canvasHistory->recordLayerReplace(
-            currentLayerIndex, std::exchange(*currentLayer, std::move(sheet)),
-            std::exchange(layerOpacity[currentLayerIndex], opacity), tr("Layer Opacity"));
-    update();
-    emit layerOpacityChanged(currentLayerIndex);
+    pictureDocument->laySheet(opacity);
 }
 
 bool TabletCanvas::replacePicture(const QList<QImage> &newLayers,
                                   const QList<qint32> &newLayerOpacity, const QString &stepName)
 {
-    if (newLayers.size() != LayerCount || newLayerOpacity.size() != LayerCount)
-        return false;
     settleSize();
-    QList<QImage> converted;
-    for (const QImage &layer : newLayers) {
-        if (layer.isNull())
-            return false;
-        converted.append(layer.format() == LayerFormat ? layer : layer.convertToFormat(LayerFormat));
-    }
-    canvasHistory->recordPictureReplace(std::exchange(layers, converted),
-                                        std::exchange(layerOpacity, newLayerOpacity), stepName);
-    currentLayer = &layers[currentLayerIndex];
-    update();
-    for (int i = 0; i < LayerCount; ++i)
-        emit layerOpacityChanged(i);
-    return true;
+    return pictureDocument->replacePicture(newLayers, newLayerOpacity, stepName);
 }
 
 QUndoStack *TabletCanvas::undoStack() const
 {
-    return canvasHistory->undoStack();
+    return pictureDocument->undoStack();
 }
 
-// An undo or redo changed layer pixels: the current layer's entry may have
-// moved, and what changed is shown. Whole layers come with their opacities.
+// A step, an undo or redo or a whole picture changed layer pixels: what
+// changed is shown.
 void TabletCanvas::showRestored(int layerIndex, const QRect &layerRect)
 {
-    currentLayer = &layers[currentLayerIndex];
     if (!layerRect.isNull()) {
         if (layerIndex >= 0 && layerIndex < layers.size())
             compositor->layerRestored(layerIndex, layerRect, layers.at(layerIndex));
@@ -226,10 +202,6 @@ void TabletCanvas::showRestored(int layerIndex, const QRect &layerRect)
         return;
     }
     update();
-    for (int i = 0; i < LayerCount; ++i) {
-        if (layerIndex < 0 || i == layerIndex)
-            emit layerOpacityChanged(i);
-    }
 }
 
 bool TabletCanvas::saveImage(const QString &fileName)
@@ -239,11 +211,14 @@ bool TabletCanvas::saveImage(const QString &fileName)
 }
 
 // Layers never shrink, so making the window smaller and larger loses
-// nothing. Those that covered the window grow with it; a loaded picture
-// smaller than the window keeps its size.
+// nothing. While the picture follows the window (the untitled one of the
+// start), the layers that covered the window grow with it; a layer loaded
+// smaller keeps its size. Any other picture keeps its size.
 void TabletCanvas::followWindow()
 {
     growthWaiting = false;
+    if (!pictureDocument->followsWindow())
+        return;
     const QSize size = layerSize();
     QList<QSize> sizes;
     for (const QImage &layer : std::as_const(layers)) {
@@ -251,8 +226,10 @@ void TabletCanvas::followWindow()
                 = layer.width() >= followedSize.width() && layer.height() >= followedSize.height();
         sizes.append(follows ? layer.size().expandedTo(size) : layer.size());
     }
-    if (growLayers(sizes))
+    if (growLayers(sizes)) {
         followedSize = followedSize.expandedTo(size);
+        pictureDocument->followWindowTo(followedSize);
+    }
 }
 
 void TabletCanvas::settleSize()
@@ -330,7 +307,9 @@ void TabletCanvas::paintEvent(QPaintEvent *event)
 
 void TabletCanvas::updateBrush(const PointerEvent *event)
 {
-    PenDynamics::apply(*this, *event);
+    const PenDynamics::Mapping mapping{alphaSource,  saturationSource, widthSource,   minWidth,
+                                       widthDivisor, minOpacity,       opacityDivisor};
+    PenDynamics::apply(mapping, *event, {penColor, strokePen, fillBrush});
 }
 
 Qt::BrushStyle TabletCanvas::brushPattern(float value)

@@ -2,6 +2,7 @@
 #define TABLETCANVAS_H
 
 #include "canvas/canvasview.h"
+#include "pen/penkinds.h"
 #include "pen/pointerevent.h"
 #include "pen/pressurecurve.h"
 #include "raster/rasterconstants.h"
@@ -23,6 +24,7 @@ class BackgroundLoad;
 class CanvasHistory;
 class LayerCompositor;
 class MemoryBudget;
+class PictureDocument;
 class QPainter;
 class QUndoStack;
 class PenStroke;
@@ -30,42 +32,34 @@ class ProvisionalSize;
 class PointerRing;
 class ViewNavigator;
 
-// The drawing surface: five stacked layers shown through a zoom factor and a
-// pan offset, with a ring at the pointer. Its settings are plain fields that
-// the main window and the application object write directly; a new value
-// takes effect at the next pointer move or repaint. Layer pixels change only
-// through its edit operations (strokes, loadImage, laySheet, replacePicture),
-// each of which records one step in its history.
-class TabletCanvas : public QWidget
+// The drawing surface, the view of a picture document (PictureDocument): its
+// layers shown through a zoom factor and a pan offset, with a ring at the
+// pointer, and the pen that paints into them. Its settings are plain fields
+// that the main window and the application object write directly; a new
+// value takes effect at the next pointer move or repaint. The fields layers,
+// layerOpacity, currentLayerIndex and currentLayer refer into the document;
+// the picture changes only through the document's operations (which the
+// canvas's loadImage, laySheet, replacePicture and setLayerOpacity call).
+class TabletCanvas : public QWidget, public PenKinds
 {
     Q_OBJECT
+
+    PictureDocument *pictureDocument; // a child; the fields below refer into it
 
 public:
     static constexpr int LayerCount = Raster::StartLayerCount;
     static constexpr QImage::Format LayerFormat = Raster::LayerFormat;
 
-    // The tools, as compositionMode holds them: QPainter's composition modes
-    // source-over, clear and source.
-    enum Tool { PencilTool = 0, EraserTool = 2, BrushTool = 3 };
-    // The kinds of device deviceKind holds, in the tablet-device numbering of
-    // Qt before 6: 0 none, 1 puck, 2 stylus, 3 airbrush, 4 four-D mouse, 5 the
-    // stylus's eraser end, 6 rotation stylus. Qt 6 reports no four-D mouse (a
-    // puck to it) and no rotation stylus (a stylus that reports rotation), so
-    // 4 and 6 never occur.
-    enum DeviceKind {
-        NoDevice = 0,
-        PuckDevice = 1,
-        StylusDevice = 2,
-        AirbrushDevice = 3,
-        EraserDevice = 5
-    };
-
     TabletCanvas();
     ~TabletCanvas() override;
 
+    // The picture this canvas shows and paints into.
+    PictureDocument *document() const { return pictureDocument; }
+
     // Rebuilds the layer stack blank at the canvas's size: white at the
     // bottom, transparent above, index 0 current, pencil selected. The
-    // history starts empty.
+    // history starts empty; the picture follows the window's size until it
+    // is saved or replaced.
     void initPixmap();
     // Reads an image file into the current layer; false leaves it untouched.
     // A step "Open".
@@ -80,13 +74,13 @@ public:
                         const QString &stepName);
     // The steps: its signals tell that the picture changed.
     QUndoStack *undoStack() const;
-    CanvasHistory *history() const { return canvasHistory; }
+    CanvasHistory *history() const;
     // Writes the current layer; the format follows the suffix, PNG without one.
     bool saveImage(const QString &fileName);
     // Why the last load or save failed, in a sentence for the user.
     QString fileErrorString() const { return fileError; }
     // What the picture may take of memory; its holders register with it.
-    MemoryBudget &memoryBudget() const { return *budget; }
+    MemoryBudget &memoryBudget() const;
 
     // Sets the pen colour's alpha and saturation and the pen width from the
     // event's pressure, as the three source codes choose.
@@ -115,11 +109,11 @@ public:
     // in view, after a change of zoom or size.
     void keepPictureInView();
 
-    QList<QImage> layers; // index 0 at the bottom
+    QList<QImage> &layers; // index 0 at the bottom
     // Per layer: the opacity last chosen for its white sheet; negative while hidden.
-    QList<qint32> layerOpacity;
-    int currentLayerIndex = 0;
-    QImage *currentLayer = nullptr;   // always &layers[currentLayerIndex]
+    QList<qint32> &layerOpacity;
+    int &currentLayerIndex;
+    QImage *&currentLayer;            // always &layers[currentLayerIndex]
     int compositionMode = PencilTool; // a Tool: QPainter::CompositionMode of strokes
     int minWidth = 0;
     int widthDivisor = 0;
@@ -156,6 +150,7 @@ private:
     // The one pen path that mouse and tablet input both feed.
     void handlePointer(const PointerEvent &event);
     void showRestored(int layerIndex, const QRect &layerRect);
+    void showOpacity(int index);
     void scheduleRepaint(const QRect &a, const QRect &b, const QRect &c);
     QPoint viewToLayer(const QPointF &view) const;
     QRect layerToView(const QRect &layerRect) const;
@@ -184,12 +179,10 @@ private:
     // Whether a resize's growth waits for the window's first frame.
     ProvisionalSize *provisionalSize = nullptr; // a child
     bool growthWaiting = false;
-    MemoryBudget *budget = nullptr;   // a child
     BackgroundLoad *loader = nullptr; // a child
 
     std::unique_ptr<LayerCompositor> compositor;
     std::unique_ptr<PointerRing> ring;
-    CanvasHistory *canvasHistory; // a child
     std::unique_ptr<PenStroke> penStroke;
 };
 

@@ -32,10 +32,10 @@ void JournalFeed::indexChanged(int index)
     lastIndex = index;
     lastAtTop = index == count;
 
-    if (count == 0) { // the history was cleared with the picture
-        journal->recordPicture();
+    // A history cleared goes with a whole new picture, which its document
+    // announces and the journal records as such.
+    if (count == 0)
         return;
-    }
     QList<QRegion> changed(JournalPicture::LayerCount);
     bool everything = false;
     QList<bool> wholeLayer(JournalPicture::LayerCount, false);

@@ -1,6 +1,6 @@
 #include "journal/recoveryjournal.h"
 
-#include "canvas/tabletcanvas.h"
+#include "document/picturedocument.h"
 #include "journal/journalrecord.h"
 #include "journal/journalwriter.h"
 #include "journal/recoveryslot.h"
@@ -8,8 +8,8 @@
 #include <QDateTime>
 #include <QSet>
 
-RecoveryJournal::RecoveryJournal(TabletCanvas *canvas, QObject *parent)
-    : QObject(parent), canvas(canvas)
+RecoveryJournal::RecoveryJournal(const PictureDocument *document, QObject *parent)
+    : QObject(parent), document(document)
 { }
 
 RecoveryJournal::~RecoveryJournal()
@@ -45,14 +45,14 @@ void RecoveryJournal::start(std::unique_ptr<RecoverySlot> adopted)
     recordPicture();
 }
 
-static JournalRecord recordOfState(const TabletCanvas &canvas, JournalRecord::Kind kind)
+static JournalRecord recordOfState(const PictureDocument &document, JournalRecord::Kind kind)
 {
     JournalRecord record;
     record.kind = kind;
     record.time = QDateTime::currentMSecsSinceEpoch();
-    record.currentLayer = canvas.currentLayerIndex;
-    record.layerOpacity = canvas.layerOpacity;
-    for (const QImage &layer : canvas.layers)
+    record.currentLayer = document.currentLayerIndex();
+    record.layerOpacity = document.layerOpacity();
+    for (const QImage &layer : document.layers())
         record.layerSizes.append(layer.size());
     return record;
 }
@@ -61,9 +61,10 @@ void RecoveryJournal::recordStep(const QList<QRegion> &changed)
 {
     if (!writer)
         return;
-    JournalRecord record = recordOfState(*canvas, JournalRecord::Step);
-    for (int i = 0; i < qMin(changed.size(), canvas->layers.size()); ++i) {
-        const QImage &layer = canvas->layers[i];
+    JournalRecord record = recordOfState(*document, JournalRecord::Step);
+    const QList<QImage> &layers = document->layers();
+    for (int i = 0; i < qMin(changed.size(), layers.size()); ++i) {
+        const QImage &layer = layers[i];
         if (changed[i].isEmpty())
             continue;
         if (QRegion(layer.rect()).subtracted(changed[i]).isEmpty()) {
@@ -95,9 +96,10 @@ void RecoveryJournal::recordPicture()
 {
     if (!writer)
         return;
-    JournalRecord record = recordOfState(*canvas, JournalRecord::Snapshot);
-    for (int i = 0; i < canvas->layers.size(); ++i)
-        record.patches.append({i, QPoint(0, 0), canvas->layers[i]});
+    JournalRecord record = recordOfState(*document, JournalRecord::Snapshot);
+    const QList<QImage> &layers = document->layers();
+    for (int i = 0; i < layers.size(); ++i)
+        record.patches.append({i, QPoint(0, 0), layers[i]});
     writer->append(std::move(record));
 }
 

@@ -11,9 +11,9 @@
 
 class JournalWriter;
 class RecoverySlot;
-class TabletCanvas;
+class PictureDocument;
 
-// Keeps the canvas's picture in a recovery journal while the program runs:
+// Keeps the picture (a document) in a recovery journal while the program runs:
 // after every finished step the pixels it changed, with every layer's size,
 // visibility and the current layer, go to the journal's writer thread. The
 // copies taken here are of the changed tiles only, so the pen never waits
@@ -25,7 +25,7 @@ class RecoveryJournal : public QObject
 public:
     static constexpr int TileSize = Raster::TileSize;
 
-    explicit RecoveryJournal(TabletCanvas *canvas, QObject *parent = nullptr);
+    explicit RecoveryJournal(const PictureDocument *document, QObject *parent = nullptr);
     // Writes what is queued. The slot stays on the disk for the next start,
     // unless discard() gave it up.
     ~RecoveryJournal() override;
@@ -53,7 +53,7 @@ signals:
 private:
     void stop(const QString &reason);
 
-    TabletCanvas *canvas;
+    const PictureDocument *document;
     std::unique_ptr<RecoverySlot> slot;
     JournalWriter *writer = nullptr; // a child of this
     bool toldUnavailable = false;

@@ -1,6 +1,6 @@
 #include "pen/tabletquirks.h"
 
-#include "canvas/tabletcanvas.h"
+#include "pen/penkinds.h"
 
 #include <QMouseEvent>
 #include <QPointingDevice>
@@ -19,13 +19,13 @@ bool TabletQuirks::isMouseFromTablet(const QMouseEvent &event)
 
 int TabletQuirks::deviceKindAfter(int deviceKind, const QTabletEvent &event)
 {
-    if (deviceKind != TabletCanvas::StylusDevice && deviceKind != TabletCanvas::EraserDevice)
+    if (deviceKind != PenKinds::StylusDevice && deviceKind != PenKinds::EraserDevice)
         return deviceKind;
     switch (event.pointerType()) {
     case QPointingDevice::PointerType::Eraser:
-        return TabletCanvas::EraserDevice;
+        return PenKinds::EraserDevice;
     case QPointingDevice::PointerType::Pen:
-        return TabletCanvas::StylusDevice;
+        return PenKinds::StylusDevice;
     default:
         return deviceKind;
     }

@@ -1,26 +1,30 @@
 #include "ui/closeprompt.h"
 
-#include "ui/unsavedchanges.h"
+#include "document/picturedocument.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QSessionManager>
 
-ClosePrompt::ClosePrompt(QWidget *window, UnsavedChanges *changes, std::function<bool()> save)
-    : QObject(window), window(window), changes(changes), save(std::move(save))
+ClosePrompt::ClosePrompt(QWidget *window, PictureDocument *document, std::function<bool()> save)
+    : QObject(window), window(window), document(document), save(std::move(save))
 {
     window->installEventFilter(this);
     connect(qApp, &QGuiApplication::commitDataRequest, this, &ClosePrompt::commitData);
     // Work done after an answer is new work to ask about.
-    connect(changes, &UnsavedChanges::pictureChanged, this, [this] { cleanEnd = false; });
+    connect(document, &PictureDocument::changed, this, [this] { cleanEnd = false; });
 }
 
 // Return is Save, Escape is Cancel, and D (its mnemonic) Discard.
 QMessageBox::StandardButton ClosePrompt::ask(QWidget *parent)
 {
-    QMessageBox box(QMessageBox::Question, tr("Nibora"),
-                    tr("Save changes to the picture before closing?"),
+    return ask(parent, tr("Save changes to the picture before closing?"));
+}
+
+QMessageBox::StandardButton ClosePrompt::ask(QWidget *parent, const QString &question)
+{
+    QMessageBox box(QMessageBox::Question, tr("Nibora"), question,
                     QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, parent);
     box.setDefaultButton(QMessageBox::Save);
     box.setEscapeButton(QMessageBox::Cancel);
@@ -32,7 +36,7 @@ QMessageBox::StandardButton ClosePrompt::ask(QWidget *parent)
 // unsaved, so the question comes again.
 bool ClosePrompt::mayClose()
 {
-    while (!cleanEnd && changes->isUnsaved()) {
+    while (!cleanEnd && !document->isSaved()) {
         switch (ask(window)) {
         case QMessageBox::Save:
             if (!save())
@@ -60,9 +64,14 @@ bool ClosePrompt::eventFilter(QObject *watched, QEvent *event)
 
 // Where the session may not ask, the picture stays in the recovery journal
 // for the next start.
+void ClosePrompt::endWithoutAsking()
+{
+    cleanEnd = document->isSaved();
+}
+
 void ClosePrompt::commitData(QSessionManager &manager)
 {
-    if (!changes->isUnsaved()) {
+    if (document->isSaved()) {
         cleanEnd = true;
         return;
     }

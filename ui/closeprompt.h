@@ -7,7 +7,7 @@
 #include <functional>
 
 class QSessionManager;
-class UnsavedChanges;
+class PictureDocument;
 
 // Asks before unsaved work is closed: "Save changes to the picture before
 // closing?" with Save, Discard and Cancel, wherever the window closes (Exit,
@@ -19,7 +19,7 @@ class ClosePrompt : public QObject
 
 public:
     // save runs File > Save and tells whether the picture was written.
-    ClosePrompt(QWidget *window, UnsavedChanges *changes, std::function<bool()> save);
+    ClosePrompt(QWidget *window, PictureDocument *document, std::function<bool()> save);
 
     // Asks where there is unsaved work, unless the user already answered for
     // the picture as it is; true where closing may go on.
@@ -28,8 +28,14 @@ public:
     // nothing unsaved, saved, or discarded on the user's word.
     bool endedCleanly() const { return cleanEnd; }
 
-    // The question itself, with Save as its default button.
+    // The question itself, with Save as its default button: the close
+    // prompt's, or another one with the same answers.
     static QMessageBox::StandardButton ask(QWidget *parent);
+    static QMessageBox::StandardButton ask(QWidget *parent, const QString &question);
+    // The picture's unsaved changes are left to the recovery journal, as at
+    // the end of a desktop session that may not ask: nothing unsaved is a
+    // clean end, anything unsaved stays for the next start.
+    void endWithoutAsking();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -38,7 +44,7 @@ private:
     void commitData(QSessionManager &manager);
 
     QWidget *window;
-    UnsavedChanges *changes;
+    PictureDocument *document;
     std::function<bool()> save;
     bool cleanEnd = false;
 };

@@ -1,23 +1,44 @@
 #include "ui/filecommands.h"
 
 #include "canvas/tabletcanvas.h"
+#include "document/picturedocument.h"
 #include "io/backgroundsave.h"
 #include "io/layeredpicture.h"
 #include "io/picturefile.h"
-#include "raster/layergrowth.h"
 #include "raster/memorybudget.h"
+#include "ui/closeprompt.h"
+#include "ui/newpicturedialog.h"
 
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
 
 FileCommands::FileCommands(TabletCanvas *canvas, QWidget *window)
-    : QObject(window), canvas(canvas), window(window)
+    : QObject(window), canvas(canvas), document(canvas->document()), window(window)
 { }
 
-LayeredPicture FileCommands::canvasPicture() const
+QString FileCommands::pictureFileName() const
 {
-    return LayeredPicture(canvas->layers, canvas->layerOpacity);
+    return document->fileName();
+}
+
+LayeredPicture FileCommands::documentPicture() const
+{
+    return LayeredPicture(document->layers(), document->layerOpacity());
+}
+
+bool FileCommands::mayReplacePicture()
+{
+    if (document->isSaved())
+        return true;
+    switch (ClosePrompt::ask(window, tr("Save changes to the picture first?"))) {
+    case QMessageBox::Save:
+        return save() && document->isSaved();
+    case QMessageBox::Discard:
+        return true;
+    default:
+        return false;
+    }
 }
 
 // The design's boxes keep their fixed title and text; the file and the
@@ -43,26 +64,21 @@ void FileCommands::showSaveFailure(const QString &fileName, const QString &reaso
                 fileName, reason);
 }
 
-// Every layer grows to cover the canvas as a resize would grow it (white at
-// the bottom, transparent above), within the memory budget, and the picture
-// replaces the layers as one step.
-bool FileCommands::replacePicture(const LayeredPicture &picture, QString *reason)
+// The picture keeps the size its file gives it; each layer keeps its own.
+// The current layer stays the one it was.
+bool FileCommands::openPicture(const LayeredPicture &picture, const QString &fileName,
+                               QString *reason)
 {
     QList<QImage> layers;
-    QList<QSize> sizes;
-    QList<qint32> opacity = canvas->layerOpacity;
-    const QSize cover = canvas->size().expandedTo(QSize(1, 1));
-    for (int i = 0; i < TabletCanvas::LayerCount; ++i) {
+    QList<qint32> opacity = document->layerOpacity();
+    for (int i = 0; i < PictureDocument::LayerCount; ++i) {
         const LayeredPicture::Layer layer = picture.layers.value(i);
         layers.append(layer.image);
-        sizes.append(layer.image.size().expandedTo(cover));
         // A shown layer keeps its sheet opacity, a hidden one its complement.
         if ((opacity[i] < 0) == layer.visible)
             opacity[i] = ~opacity[i];
     }
-    if (!LayerGrowth::grow(layers, sizes, canvas->memoryBudget(), reason))
-        return false;
-    if (!canvas->replacePicture(layers, opacity, tr("Open"))) {
+    if (!document->openPicture(layers, opacity, document->currentLayerIndex(), fileName)) {
         *reason = tr("There is not enough memory for the picture.");
         return false;
     }
@@ -73,49 +89,70 @@ bool FileCommands::replacePicture(const LayeredPicture &picture, QString *reason
 bool FileCommands::openFile(const QString &fileName)
 {
     if (!PictureFile::isOpenRaster(fileName)) {
-        if (canvas->loadImage(fileName)) {
-            emit layersHeld(1u << canvas->currentLayerIndex);
+        if (canvas->loadImage(fileName))
             return true;
-        }
         showOpenFailure(fileName, canvas->fileErrorString());
         return false;
     }
-    // The history keeps the layers the picture replaces: they stay in use.
-    const MemoryBudget &budget = canvas->memoryBudget();
+    if (!mayReplacePicture())
+        return false;
+    // The picture replaced goes once the new one is in: both are held meanwhile.
+    const MemoryBudget &budget = document->memoryBudget();
     const qint64 allowance = budget.limit() - budget.bytesInUse();
     LayeredPicture picture;
     QStringList notices;
     QString error;
     if (!PictureFile::read(fileName, allowance, &picture, &notices, &error)
-        || !replacePicture(picture, &error)) {
+        || !openPicture(picture, fileName, &error)) {
         showOpenFailure(fileName, error);
         return false;
     }
-    oraFileName = fileName;
-    emit layersHeld(AllLayers);
     if (!notices.isEmpty())
         QMessageBox::information(window, tr("Open Picture"), notices.join(QLatin1Char('\n')));
     return true;
+}
+
+bool FileCommands::newFile(const QSize &size)
+{
+    return mayReplacePicture() && makeNewPicture(size);
+}
+
+bool FileCommands::makeNewPicture(const QSize &size)
+{
+    QString reason;
+    if (!document->newPicture(size, false, &reason)) {
+        document->memoryBudget().reportRefusal(reason);
+        return false;
+    }
+    emit pictureReplaced();
+    return true;
+}
+
+void FileCommands::newPicture()
+{
+    if (!mayReplacePicture())
+        return;
+    QSize size;
+    if (NewPictureDialog::ask(window, canvas->view().toDevice(canvas->rect()).size(),
+                              document->memoryBudget(), &size))
+        makeNewPicture(size);
 }
 
 bool FileCommands::saveFile(const QString &fileName)
 {
     if (PictureFile::isOpenRaster(fileName)) {
         QString error;
-        const LayeredPicture picture = canvasPicture();
+        const LayeredPicture picture = documentPicture();
         if (!BackgroundSave::run([&] { return PictureFile::write(picture, fileName, &error); })) {
             showSaveFailure(fileName, error);
             return false;
         }
-        oraFileName = fileName;
-        emit layersHeld(AllLayers);
+        document->markSaved(fileName);
         return true;
     }
     const QString named = PictureFile::withImageSuffix(fileName);
-    if (canvas->saveImage(named)) {
-        emit layersHeld(1u << canvas->currentLayerIndex);
+    if (canvas->saveImage(named))
         return true;
-    }
     showSaveFailure(named, canvas->fileErrorString());
     return false;
 }
@@ -124,7 +161,7 @@ bool FileCommands::exportFile(const QString &fileName)
 {
     const QString named = PictureFile::withImageSuffix(fileName);
     QString error;
-    if (PictureFile::write(canvasPicture(), named, &error))
+    if (PictureFile::write(documentPicture(), named, &error))
         return true;
     showSaveFailure(named, error);
     return false;
@@ -141,12 +178,12 @@ void FileCommands::open()
 
 bool FileCommands::save()
 {
-    if (oraFileName.isEmpty()) {
+    if (document->fileName().isEmpty()) {
         const QString proposed = QDir::currentPath() + QStringLiteral("/untitled.ora");
         const QString fileName = QFileDialog::getSaveFileName(window, tr("Save Picture"), proposed);
         return !fileName.isEmpty() && saveFile(fileName);
     }
-    return saveFile(oraFileName);
+    return saveFile(document->fileName());
 }
 
 void FileCommands::saveAs()

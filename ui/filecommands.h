@@ -2,34 +2,47 @@
 #define FILECOMMANDS_H
 
 #include <QObject>
+#include <QSize>
 #include <QString>
 
 class LayeredPicture;
+class PictureDocument;
 class QWidget;
 class TabletCanvas;
 
 // The File menu's commands: their dialogs, the OpenRaster file Save writes
 // to, and the message boxes that say why something failed. An OpenRaster
-// file holds the whole picture; any other image is one layer, read into and
-// written from the current one.
+// file holds the whole picture: opening one replaces the picture (not a
+// step), saving one makes the picture saved and its file. Any other image is
+// one layer, read into the current one as a step, or written from it; like
+// an export it leaves the picture's file and saved state as they were.
 class FileCommands : public QObject
 {
     Q_OBJECT
 
 public:
-    static constexpr quint32 AllLayers = (1u << 5) - 1;
-
     FileCommands(TabletCanvas *canvas, QWidget *window);
 
-    // The OpenRaster file last opened or saved, which Save writes to.
-    QString pictureFileName() const { return oraFileName; }
+    // The OpenRaster file the picture belongs to, which Save writes to.
+    QString pictureFileName() const;
 
     // Without dialogs; a failure shows its message box. True on success.
+    // Opening an OpenRaster file asks first where work is unsaved.
     bool openFile(const QString &fileName);
     bool saveFile(const QString &fileName);
     bool exportFile(const QString &fileName);
+    // A blank picture of the size given, after asking where work is unsaved.
+    bool newFile(const QSize &size);
+
+    // Where the picture has unsaved changes, asks "Save changes to the
+    // picture first?": Save saves (asking for a name where there is none),
+    // Discard goes on, Cancel does not; true where the picture may be
+    // replaced.
+    bool mayReplacePicture();
 
 public slots:
+    // Asks first, then for the new picture's size.
+    void newPicture();
     void open();
     // True where the picture was written; false where it failed or the
     // dialog was cancelled.
@@ -40,21 +53,19 @@ public slots:
 signals:
     // Every layer and its visibility were replaced.
     void pictureReplaced();
-    // A file now holds these layers as they are (bit 0 the bottom layer): an
-    // OpenRaster file every layer, a single image the current one.
-    void layersHeld(quint32 layers);
 
 private:
-    LayeredPicture canvasPicture() const;
-    bool replacePicture(const LayeredPicture &picture, QString *reason);
+    LayeredPicture documentPicture() const;
+    bool makeNewPicture(const QSize &size);
+    bool openPicture(const LayeredPicture &picture, const QString &fileName, QString *reason);
     void showFailure(const QString &title, const QString &text, const QString &fileName,
                      const QString &reason);
     void showOpenFailure(const QString &fileName, const QString &reason);
     void showSaveFailure(const QString &fileName, const QString &reason);
 
-    TabletCanvas *canvas = nullptr; // not owned
-    QWidget *window = nullptr;      // the dialogs' parent; owns this
-    QString oraFileName;
+    TabletCanvas *canvas = nullptr;      // not owned
+    PictureDocument *document = nullptr; // the canvas's
+    QWidget *window = nullptr;           // the dialogs' parent; owns this
 };
 
 #endif // FILECOMMANDS_H

@@ -1,6 +1,7 @@
 #include "ui/mainwindow.h"
 
 #include "canvas/tabletcanvas.h"
+#include "document/picturedocument.h"
 #include "history/canvashistory.h"
 #include "raster/memorybudget.h"
 #include "ui/closeprompt.h"
@@ -9,7 +10,6 @@
 #include "ui/panelstate.h"
 #include "ui/penpresets.h"
 #include "ui/tabletdialogs.h"
-#include "ui/unsavedchanges.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -35,6 +35,7 @@ MainWindow::MainWindow(TabletCanvas *canvas) : QMainWindow(nullptr)
     setGeometry(normal);
     showMaximized();
     this->canvas = canvas;
+    document = canvas->document();
 
     fileCommands = new FileCommands(canvas, this);
     createActions();
@@ -81,21 +82,11 @@ MainWindow::MainWindow(TabletCanvas *canvas) : QMainWindow(nullptr)
     // An opened picture brings its own layers' visibility.
     connect(fileCommands, &FileCommands::pictureReplaced, panelState, &PanelState::refresh);
 
-    // Closing asks while some layer holds work no file holds. The title says
-    // "Nibora" until there is a file, then its name, marked while modified.
-    unsavedChanges
-            = new UnsavedChanges(canvas->undoStack(), UnsavedChanges::layersOfHistoryStep, this);
-    connect(fileCommands, &FileCommands::layersHeld, unsavedChanges, &UnsavedChanges::markHeld);
-    const auto showFile = [this] {
-        if (fileCommands->pictureFileName().isEmpty())
-            return;
-        setWindowTitle(QString());
-        setWindowFilePath(fileCommands->pictureFileName());
-        setWindowModified(unsavedChanges->isUnsaved());
-    };
-    connect(fileCommands, &FileCommands::layersHeld, this, showFile);
-    connect(unsavedChanges, &UnsavedChanges::unsavedChanged, this, showFile);
-    closePrompt = new ClosePrompt(this, unsavedChanges, [this] { return fileCommands->save(); });
+    // Closing asks while the picture has changes no file holds.
+    connect(document, &PictureDocument::fileNameChanged, this, &MainWindow::showFile);
+    connect(document, &PictureDocument::savedChanged, this, &MainWindow::showFile);
+    connect(document, &PictureDocument::currentLayerChanged, panelState, &PanelState::refresh);
+    closePrompt = new ClosePrompt(this, document, [this] { return fileCommands->save(); });
 
     // A picture that could not grow (with the window, or under a stroke)
     // stays as it was; one box, without blocking, says why.
@@ -119,8 +110,21 @@ MainWindow::MainWindow(TabletCanvas *canvas) : QMainWindow(nullptr)
 MainWindow::~MainWindow()
 {
     fileCommands->disconnect(this);
-    unsavedChanges->disconnect(this);
+    document->disconnect(this);
     canvas->memoryBudget().disconnect(this);
+}
+
+void MainWindow::showFile()
+{
+    const QString fileName = document->fileName();
+    if (fileName.isEmpty()) {
+        setWindowFilePath(QString());
+        setWindowTitle(tr("Nibora"));
+        return;
+    }
+    setWindowTitle(QString());
+    setWindowFilePath(fileName);
+    setWindowModified(!document->isSaved());
 }
 
 // Menus and menu commands
@@ -189,6 +193,10 @@ void MainWindow::createActions()
     widthGroup->addAction(widthFixed);
     connect(widthGroup, &QActionGroup::triggered, this, &MainWindow::lineWidthActionTriggered);
 
+    newAction = new QAction(tr("&New..."), this);
+    newAction->setShortcuts(QKeySequence::New);
+    connect(newAction, &QAction::triggered, fileCommands, &FileCommands::newPicture);
+
     quitAction = new QAction(tr("E&xit"), this);
     quitAction->setShortcuts(QKeySequence::Quit);
     connect(quitAction, &QAction::triggered, this, &QWidget::close);
@@ -233,6 +241,7 @@ void MainWindow::createActions()
 void MainWindow::createMenus()
 {
     fileMenu = menuBar()->addMenu(tr("&File"));
+    fileMenu->addAction(newAction);
     fileMenu->addAction(openAction);
     fileMenu->addAction(saveAction);
     fileMenu->addAction(saveAsAction);
@@ -271,7 +280,7 @@ void MainWindow::createMenus()
     tabletMenu->addAction(tabletDialogs->pressureCurveAction);
     tabletMenu->addAction(tabletDialogs->testTabletAction);
 
-    helpMenu = menuBar()->addMenu(QStringLiteral("&Help"));
+    helpMenu = menuBar()->addMenu(tr("&Help"));
     helpMenu->addAction(aboutAction);
     helpMenu->addAction(aboutQtAction);
 }
@@ -387,9 +396,7 @@ std::array<MainWindow::PanelButton, MainWindow::PanelButtonCount> MainWindow::pa
 
 void MainWindow::CreateCanvasesToIndex(int n)
 {
-    canvas->currentLayerIndex = n - 1;
-    canvas->currentLayer = &canvas->layers[n - 1];
-    canvas->update();
+    document->setCurrentLayer(n - 1);
 }
 
 void MainWindow::ba11()

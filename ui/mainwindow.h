@@ -14,14 +14,16 @@ class FileCommands;
 class PanelLayout;
 class PanelState;
 class ClosePrompt;
-class UnsavedChanges;
+class PictureDocument;
 class QPushButton;
 class TabletCanvas;
 class TabletDialogs;
 
 // The program's window: menus, the canvas as central widget and the tool
 // panel floating over the canvas's bottom. Its slots write the canvas's
-// settings directly.
+// settings directly and change the picture through its document. The title
+// names the picture's file, marked while it is unsaved, or says "Nibora"
+// while it has none.
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
@@ -47,6 +49,7 @@ public:
     QAction *widthByPressure = nullptr;
     QAction *widthByTilt = nullptr;
     QAction *widthFixed = nullptr;
+    QAction *newAction = nullptr;
     QAction *quitAction = nullptr;
     QAction *saveAsAction = nullptr;
     QAction *openAction = nullptr;
@@ -80,9 +83,9 @@ public:
     QPushButton *zoomButton = nullptr;
     QPushButton *panButton = nullptr;
 
-    FileCommands *fileCommands = nullptr;     // the File menu's commands, a child
-    UnsavedChanges *unsavedChanges = nullptr; // whether a file holds the picture, a child
-    ClosePrompt *closePrompt = nullptr;       // asks before unsaved work closes, a child
+    FileCommands *fileCommands = nullptr; // the File menu's commands, a child
+    PictureDocument *document = nullptr;  // the canvas's picture
+    ClosePrompt *closePrompt = nullptr;   // asks before unsaved work closes, a child
 
 private slots:
     void brushColorAct();
@@ -126,6 +129,7 @@ private slots:
 private:
     void createActions();
     void createMenus();
+    void showFile();
 
     // One tool-panel button: the member that keeps it, its caption, its size
     // and top-left corner in window coordinates, and the slot its click reaches.

@@ -1,13 +1,12 @@
 #include "ui/recoveryoffer.h"
 
-#include "canvas/tabletcanvas.h"
+#include "document/picturedocument.h"
 #include "journal/journalpicture.h"
 #include "journal/journalreader.h"
 #include "journal/recoveryjournal.h"
 #include "journal/recoveryslot.h"
 #include "ui/mainwindow.h"
 #include "ui/panelstate.h"
-#include "ui/unsavedchanges.h"
 
 #include <QLocale>
 #include <QMessageBox>
@@ -80,11 +79,8 @@ void RecoveryOffer::run(QWidget *parent, RecoveryJournal *journal, const Restore
 
 void RecoveryOffer::restoreInto(MainWindow *window, const JournalPicture &picture)
 {
-    TabletCanvas *canvas = window->canvas;
-    canvas->currentLayerIndex = picture.currentLayer;
-    if (!canvas->replacePicture(picture.layers, picture.layerOpacity, tr("Restore")))
-        canvas->currentLayer = &canvas->layers[canvas->currentLayerIndex];
+    window->document->openPicture(picture.layers, picture.layerOpacity, picture.currentLayer,
+                                  QString());
     if (auto *panel = window->findChild<PanelState *>())
         panel->refresh();
-    window->unsavedChanges->markNoneHeld();
 }

@@ -28,7 +28,8 @@ public:
     // slot, or in a new one.
     static void run(QWidget *parent, RecoveryJournal *journal, const RestoreTo &restore);
     // What Restore does in the program: the picture comes back into window's
-    // canvas as one undoable step, with its current layer, and no file holds it.
+    // document with its current layer, untitled and unsaved, its history
+    // empty.
     static void restoreInto(MainWindow *window, const JournalPicture &picture);
 
     enum Answer { Restore, Discard, Later };

@@ -292,6 +292,8 @@ private:
     };
     QList<Popup> popups();
     QString answerFileDialog(const QString &title, const QString &typed);
+    QString questionBox();
+    QString answerQuestion(const QString &what, const QString &key);
 
     QRect canvasArea() const;
     QStringList journals() const;
@@ -656,6 +658,40 @@ QString EndToEndTest::answerFileDialog(const QString &title, const QString &type
     }
     return gone() ? QString()
                   : QStringLiteral("the dialog \"%1\" did not close on Return").arg(title);
+}
+
+// A question box of the program over its main window, or none.
+QString EndToEndTest::questionBox()
+{
+    for (const auto &window : programWindows()) {
+        if (window.first != m_window)
+            return window.first;
+    }
+    return QString();
+}
+
+// Waits for a question box (what it asks, for the message), answers it with
+// a key and waits for it to go.
+QString EndToEndTest::answerQuestion(const QString &what, const QString &key)
+{
+    QString box;
+    QString error = waitFor(
+            [&] {
+                box = questionBox();
+                return !box.isEmpty() || m_program.state() == QProcess::NotRunning;
+            },
+            SettleTimeoutMs, what);
+    if (!error.isEmpty())
+        return error;
+    if (box.isEmpty())
+        return QStringLiteral("the program ended instead of asking %1").arg(what);
+    const Run answered = run(QStringLiteral("xdotool"),
+                             {QStringLiteral("windowactivate"), QStringLiteral("--sync"), box,
+                              QStringLiteral("key"), key});
+    if (!answered.ok)
+        return answered.error;
+    return waitFor([&] { return questionBox() != box || m_program.state() != QProcess::Running; },
+                   SettleTimeoutMs, QStringLiteral("%1 to go").arg(what));
 }
 
 // The recovery journals the program keeps in its data location.
@@ -1611,11 +1647,22 @@ void EndToEndTest::openRasterSavedAndOpenedAgain()
     QVERIFY2(!compareUnmoved(changed, saved, QString()).isEmpty(),
              "the picture did not change after saving");
 
-    // Opened again (Ctrl+O), it is the picture as saved.
-    const Run open
-            = run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+o")});
-    QVERIFY2(open.ok, qPrintable(open.error));
-    CHECK(answerFileDialog(QStringLiteral("Open Picture"), QStringLiteral("untitled.ora")));
+    // Opened again (Ctrl+O), it is the picture as saved, once the question
+    // about the changes is answered: Escape (Cancel) keeps them, D (Discard)
+    // lets the file replace them.
+    for (const char *answer : {"Escape", "d"}) {
+        const Run open
+                = run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+o")});
+        QVERIFY2(open.ok, qPrintable(open.error));
+        CHECK(answerFileDialog(QStringLiteral("Open Picture"), QStringLiteral("untitled.ora")));
+        CHECK(answerQuestion(QStringLiteral("the question to save the changes first"),
+                             QLatin1String(answer)));
+        if (qstrcmp(answer, "Escape") == 0) {
+            QImage kept;
+            CHECK(park(&kept));
+            CHECK(compareUnmoved(kept, changed, QStringLiteral("after Cancel")));
+        }
+    }
     QImage reopened;
     CHECK(park(&reopened));
     CHECK(compareUnmoved(reopened, saved, QStringLiteral("after opening the saved picture")));

@@ -1,15 +1,15 @@
-// The close prompt and the rules behind it: which sequences of steps, saves
-// and opens leave work unsaved, and what each answer to "Save changes to the
-// picture before closing?" does to the window.
+// The close prompt: what each answer to "Save changes to the picture before
+// closing?" does to the window. Which sequences leave work unsaved is the
+// document's test.
 
 #include "canvas/tabletcanvas.h"
+#include "document/picturedocument.h"
 #include "history/canvashistory.h"
 #include "modaldialogdriver.h"
 #include "pointerinput.h"
 #include "ui/closeprompt.h"
 #include "ui/filecommands.h"
 #include "ui/mainwindow.h"
-#include "ui/unsavedchanges.h"
 
 #include <QAbstractButton>
 #include <QMessageBox>
@@ -21,43 +21,19 @@
 
 namespace {
 
-// A step that changes the layers of a mask.
-class MaskStep : public QUndoCommand
-{
-public:
-    explicit MaskStep(quint32 layers) : layers(layers) { }
-    const quint32 layers;
-};
-
-quint32 layersOfStep(const QUndoCommand *command)
-{
-    const auto *step = dynamic_cast<const MaskStep *>(command);
-    return step ? step->layers : UnsavedChanges::AllLayers;
-}
-
-// Runs a sequence of operations, separated by spaces: "d<n>" a step on layer
-// n, "D" a step on every layer, "u" undo, "r" redo, "ora" a file holding
-// every layer (an .ora saved or opened), "img<n>" a single image holding
-// layer n, "lost" a picture no file holds (a recovered one).
-void play(QUndoStack &stack, UnsavedChanges &changes, const QString &operations)
+// Runs a sequence of operations on a document, separated by spaces: "d<n>" a
+// step on layer n, "ora" a save of the whole picture.
+void play(PictureDocument &document, const QString &operations)
 {
     for (const QString &op : operations.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        if (op.startsWith(QLatin1String("d")))
-            stack.push(new MaskStep(1u << op.mid(1).toUInt()));
-        else if (op == QLatin1String("D"))
-            stack.push(new MaskStep(UnsavedChanges::AllLayers));
-        else if (op == QLatin1String("u"))
-            stack.undo();
-        else if (op == QLatin1String("r"))
-            stack.redo();
-        else if (op == QLatin1String("ora"))
-            changes.markHeld(UnsavedChanges::AllLayers);
-        else if (op.startsWith(QLatin1String("img")))
-            changes.markHeld(1u << op.mid(3).toUInt());
-        else if (op == QLatin1String("lost"))
-            changes.markNoneHeld();
-        else
+        if (op.startsWith(QLatin1String("d"))) {
+            document.setCurrentLayer(op.mid(1).toInt());
+            document.laySheet(128);
+        } else if (op == QLatin1String("ora")) {
+            document.markSaved(QStringLiteral("/nowhere/picture.ora"));
+        } else {
             QFAIL(qPrintable(op));
+        }
     }
 }
 
@@ -83,9 +59,6 @@ class ClosePromptTest : public QObject
     Q_OBJECT
 
 private slots:
-    void unsavedRules_data();
-    void unsavedRules();
-    void unsavedSignalFollowsState();
     void answers_data();
     void answers();
     void windowAsksOnEveryWayOfClosing_data();
@@ -93,64 +66,12 @@ private slots:
     void titleFollowsPictureFile();
 };
 
-void ClosePromptTest::unsavedRules_data()
-{
-    QTest::addColumn<QString>("operations");
-    QTest::addColumn<bool>("unsaved");
-    QTest::addColumn<quint32>("changed");
-
-    QTest::newRow("blank start") << "" << false << 0u;
-    QTest::newRow("a stroke") << "d1" << true << 0x2u;
-    QTest::newRow("strokes, .ora saved") << "d1 d2" << true << 0x6u;
-    QTest::newRow("stroke then .ora") << "d1 d2 ora" << false << 0u;
-    QTest::newRow("undo past the save") << "d1 ora u" << true << 0x2u;
-    QTest::newRow("undo and redo back to the save") << "d1 ora u r" << false << 0u;
-    QTest::newRow("redo past the save") << "d1 d2 u ora r" << true << 0x4u;
-    QTest::newRow("new step after undoing past the save") << "d1 ora u d2 u" << true << 0x1fu;
-    QTest::newRow("undo back to the blank start") << "d1 d3 u u" << false << 0u;
-    QTest::newRow("an image holds its layer only") << "d1 d2 img1" << true << 0x4u;
-    QTest::newRow("an image of each changed layer") << "d1 d2 img1 img2" << false << 0u;
-    QTest::newRow("image save, later step undone") << "d1 img1 d2 u" << false << 0u;
-    QTest::newRow("undo of a step an image holds") << "d1 d2 img2 u" << true << 0x6u;
-    QTest::newRow("image opened into its layer") << "d3 img3" << false << 0u;
-    QTest::newRow("whole picture opened") << "d1 D ora" << false << 0u;
-    QTest::newRow("recovered picture") << "D lost" << true << 0x1fu;
-    QTest::newRow("recovered, one image saved") << "D lost img0" << true << 0x1eu;
-    QTest::newRow("recovered, then .ora saved") << "D lost ora" << false << 0u;
-}
-
-void ClosePromptTest::unsavedRules()
-{
-    QFETCH(QString, operations);
-    QFETCH(bool, unsaved);
-    QFETCH(quint32, changed);
-
-    QUndoStack stack;
-    UnsavedChanges changes(&stack, layersOfStep);
-    play(stack, changes, operations);
-    QCOMPARE(changes.changedLayers(), changed);
-    QCOMPARE(changes.isUnsaved(), unsaved);
-}
-
-void ClosePromptTest::unsavedSignalFollowsState()
-{
-    QUndoStack stack;
-    UnsavedChanges changes(&stack, layersOfStep);
-    QSignalSpy spy(&changes, &UnsavedChanges::unsavedChanged);
-    play(stack, changes, QStringLiteral("d1 d2"));
-    play(stack, changes, QStringLiteral("img1"));
-    play(stack, changes, QStringLiteral("ora u r"));
-    QCOMPARE(spy.size(), 4);
-    const QList<bool> expected{true, false, true, false};
-    for (int i = 0; i < spy.size(); ++i)
-        QCOMPARE(spy[i].at(0).toBool(), expected[i]);
-}
-
 void ClosePromptTest::answers_data()
 {
     QTest::addColumn<QString>("operations");
-    // The save's result: "ok" holds every layer, "one" holds layer 1 only,
-    // "fail" returns false, as a failed or cancelled save does.
+    // The save's result: "ok" saves the whole picture, "one" writes a single
+    // image (which leaves the picture unsaved), "fail" returns false, as a
+    // failed or cancelled save does.
     QTest::addColumn<QString>("save");
     QTest::addColumn<QList<int>>("buttons"); // the answers, in order
     QTest::addColumn<int>("saves");
@@ -183,16 +104,16 @@ void ClosePromptTest::answers()
     QFETCH(int, saves);
     QFETCH(bool, closed);
 
-    QUndoStack stack;
+    PictureDocument document;
     QWidget window;
-    UnsavedChanges changes(&stack, layersOfStep);
-    play(stack, changes, operations);
+    play(document, operations);
     int saveCalls = 0;
-    ClosePrompt prompt(&window, &changes, [&] {
+    ClosePrompt prompt(&window, &document, [&] {
         ++saveCalls;
         if (save == QLatin1String("fail"))
             return false;
-        changes.markHeld(save == QLatin1String("one") ? 0x2u : UnsavedChanges::AllLayers);
+        if (save == QLatin1String("ok"))
+            document.markSaved(QStringLiteral("/nowhere/picture.ora"));
         return true;
     });
     window.show();
@@ -211,7 +132,7 @@ void ClosePromptTest::answers()
     // Once answered, closing again does not ask again until the picture changes.
     if (closed && !buttons.isEmpty()) {
         QVERIFY(prompt.mayClose());
-        stack.push(new MaskStep(0x1));
+        play(document, QStringLiteral("d0"));
         QVERIFY(!prompt.endedCleanly());
     }
 }
@@ -232,7 +153,7 @@ void ClosePromptTest::windowAsksOnEveryWayOfClosing()
     MainWindow window(canvas);
     QVERIFY(QTest::qWaitForWindowActive(&window));
     mouseStroke(canvas, {{20, 20}, {120, 90}});
-    QVERIFY(window.unsavedChanges->isUnsaved());
+    QVERIFY(!window.document->isSaved());
 
     const auto closeTheWay = [&] {
         if (way == QLatin1String("exit"))

@@ -5,6 +5,7 @@
 
 #include "app/commandline.h"
 #include "canvas/tabletcanvas.h"
+#include "document/picturedocument.h"
 #include "io/layeredpicture.h"
 #include "io/openrasterreader.h"
 #include "io/openrasterwriter.h"
@@ -20,11 +21,13 @@
 
 #include <QAction>
 #include <QDir>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QUndoStack>
 
 #include <memory>
 
@@ -118,11 +121,20 @@ void FileCommandsTest::openOpenRasterReplacesWholePicture()
     const QList<QImage> before = copies(canvas->layers);
     const QList<qint32> opacityBefore = canvas->layerOpacity;
 
+    // The hidden layer is a change no file holds: the open asks first.
     driver.expect([&](QDialog *dialog) {
         return dialog->windowTitle() == "Open Picture" && typeFileName(dialog, file);
     });
+    driver.expect([&](QDialog *dialog) {
+        auto *box = qobject_cast<QMessageBox *>(dialog);
+        if (!box || box->text() != QLatin1String("Save changes to the picture first?"))
+            return false;
+        box->button(QMessageBox::Discard)->click();
+        return true;
+    });
     window->openAction->trigger();
 
+    // The picture keeps the file's size: no layer grows to the window's.
     for (int i = 0; i < TabletCanvas::LayerCount; ++i) {
         QCOMPARE(firstDifference(canvas->layers[i], picture.layers[i].image), QString());
         QCOMPARE(canvas->layerOpacity[i] >= 0, picture.layers[i].visible);
@@ -130,26 +142,16 @@ void FileCommandsTest::openOpenRasterReplacesWholePicture()
         QCOMPARE(window->visibilityButtons[i]->styleSheet().contains("grey"),
                  !picture.layers[i].visible);
     }
+    QCOMPARE(canvas->document()->size(), picture.size());
     QCOMPARE(canvas->currentLayerIndex, 2);
     QCOMPARE(canvas->currentLayer, &canvas->layers[2]);
     QCOMPARE(window->fileCommands->pictureFileName(), file);
 
-    // One step: its undo brings back every layer, and the visibility with
-    // the V buttons; its redo the file's picture again.
-    QCOMPARE(window->undoAction->text(), QStringLiteral("&Undo Open"));
-    window->undoAction->trigger();
-    for (int i = 0; i < TabletCanvas::LayerCount; ++i) {
-        QCOMPARE(canvas->layers[i], before[i]);
-        QCOMPARE(canvas->layerOpacity[i], opacityBefore[i]);
-        QCOMPARE(window->visibilityButtons[i]->styleSheet().contains("grey"), i == 3);
-    }
+    // No step: the history starts with the file, which holds the picture.
     QVERIFY(!window->undoAction->isEnabled());
-    window->redoAction->trigger();
-    for (int i = 0; i < TabletCanvas::LayerCount; ++i) {
-        QCOMPARE(firstDifference(canvas->layers[i], picture.layers[i].image), QString());
-        QCOMPARE(window->visibilityButtons[i]->styleSheet().contains("grey"),
-                 !picture.layers[i].visible);
-    }
+    QCOMPARE(canvas->undoStack()->count(), 0);
+    QVERIFY(canvas->document()->isSaved());
+    QVERIFY(!window->isWindowModified());
 }
 
 void FileCommandsTest::openNoticeTellsOfMergedLayers()

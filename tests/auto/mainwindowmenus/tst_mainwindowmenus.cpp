@@ -158,6 +158,7 @@ void MainWindowMenusTest::cleanup()
 QAction *MainWindowMenusTest::actionNamed(const QString &member) const
 {
     const QHash<QString, QAction *> actions{
+            {"newAction", window->newAction},
             {"openAction", window->openAction},
             {"saveAction", window->saveAction},
             {"saveAsAction", window->saveAsAction},
@@ -211,7 +212,7 @@ void MainWindowMenusTest::menuBar()
     QList<int> counts;
     for (const QMenu *menu : menus)
         counts << int(menu->actions().size());
-    QCOMPARE(counts, (QList<int>{6, 2, 1, 1, 3, 3, 4, 2}));
+    QCOMPARE(counts, (QList<int>{7, 2, 1, 1, 3, 3, 4, 2}));
 }
 
 void MainWindowMenusTest::menuStructure_data()
@@ -233,12 +234,13 @@ void MainWindowMenusTest::menuStructure_data()
                 << QString::fromUtf8(text) << QString::fromUtf8(shortcut) << checkable << checked
                 << QString::fromUtf8(group);
     };
-    row("&File", 0, "openAction", "&Open...", "<std:Open>", false, false, "");
-    row("&File", 1, "saveAction", "Sa&ve", "<std:Save>", false, false, "");
-    row("&File", 2, "saveAsAction", "&Save As...", "<std:SaveAs>", false, false, "");
-    row("&File", 3, "exportAction", "&Export Picture...", "Ctrl+E", false, false, "");
-    row("&File", 4, "", "", "", false, false, ""); // separator
-    row("&File", 5, "quitAction", "E&xit", "<std:Quit>", false, false, "");
+    row("&File", 0, "newAction", "&New...", "<std:New>", false, false, "");
+    row("&File", 1, "openAction", "&Open...", "<std:Open>", false, false, "");
+    row("&File", 2, "saveAction", "Sa&ve", "<std:Save>", false, false, "");
+    row("&File", 3, "saveAsAction", "&Save As...", "<std:SaveAs>", false, false, "");
+    row("&File", 4, "exportAction", "&Export Picture...", "Ctrl+E", false, false, "");
+    row("&File", 5, "", "", "", false, false, ""); // separator
+    row("&File", 6, "quitAction", "E&xit", "<std:Quit>", false, false, "");
     // With nothing to undo or redo the texts are the prefixes alone.
     row("&Edit", 0, "undoAction", "&Undo", "<std:Undo>", false, false, "");
     row("&Edit", 1, "redoAction", "&Redo", "<std:Redo>", false, false, "");
@@ -297,7 +299,9 @@ void MainWindowMenusTest::menuStructure()
                                           QKeySequence::PortableText);
     };
     QString expectedShortcut = shortcut;
-    if (shortcut == "<std:Open>")
+    if (shortcut == "<std:New>")
+        expectedShortcut = standard(QKeySequence::New);
+    else if (shortcut == "<std:Open>")
         expectedShortcut = standard(QKeySequence::Open);
     else if (shortcut == "<std:Save>")
         expectedShortcut = standard(QKeySequence::Save);

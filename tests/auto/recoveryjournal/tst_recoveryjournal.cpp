@@ -8,6 +8,7 @@
 #include "app/commandline.h"
 #include "app/programsession.h"
 #include "canvas/tabletcanvas.h"
+#include "document/picturedocument.h"
 #include "filebytes.h"
 #include "history/canvashistory.h"
 #include "imagediff.h"
@@ -22,9 +23,9 @@
 #include "noiselayer.h"
 #include "pointerinput.h"
 #include "strokecanvas.h"
+#include "ui/filecommands.h"
 #include "ui/mainwindow.h"
 #include "ui/recoveryoffer.h"
-#include "ui/unsavedchanges.h"
 
 #include <QFile>
 #include <QLocale>
@@ -190,7 +191,7 @@ private slots:
     void stepsUndoneAndRedoneReachJournal();
     void startOffersOrphanedPicture_data();
     void startOffersOrphanedPicture();
-    void restoredPictureIsOneUnsavedStep();
+    void restoredPictureIsUnsavedWithoutStep();
     void stepBeforeJournalStartsIsInIt_data();
     void stepBeforeJournalStartsIsInIt();
     void secondProgramDoesNotTakeSlotOfStartingOne();
@@ -453,7 +454,7 @@ void RecoveryJournalTest::unwritableFolderIsToldOnce()
 
     TabletCanvas canvas;
     canvas.resize(200, 100);
-    RecoveryJournal journal(&canvas);
+    RecoveryJournal journal(canvas.document());
     QSignalSpy told(&journal, &RecoveryJournal::unavailable);
     journal.start();
     QCOMPARE(told.size(), 1);
@@ -470,7 +471,7 @@ void RecoveryJournalTest::canvasStepReachesJournal()
 {
     TabletCanvas canvas;
     canvas.resize(300, 200);
-    RecoveryJournal journal(&canvas);
+    RecoveryJournal journal(canvas.document());
     journal.start();
     QVERIFY(journal.isWriting());
     QSignalSpy written(journal.journalWriter(), &JournalWriter::written);
@@ -503,7 +504,7 @@ void RecoveryJournalTest::canvasStepReachesJournal()
 void RecoveryJournalTest::stepsUndoneAndRedoneReachJournal()
 {
     const auto canvas = makeStrokeCanvas();
-    RecoveryJournal journal(canvas.get());
+    RecoveryJournal journal(canvas->document());
     JournalFeed feed(canvas->undoStack(), &journal, JournalFeed::changeOfHistoryStep);
     journal.start();
     QVERIFY(journal.isWriting());
@@ -594,7 +595,7 @@ void RecoveryJournalTest::startOffersOrphanedPicture()
     QWidget window;
     TabletCanvas canvas;
     canvas.resize(300, 200);
-    RecoveryJournal journal(&canvas);
+    RecoveryJournal journal(canvas.document());
     ModalDialogDriver driver;
     driver.expect([&](QDialog *dialog) {
         auto *box = qobject_cast<QMessageBox *>(dialog);
@@ -618,10 +619,8 @@ void RecoveryJournalTest::startOffersOrphanedPicture()
     RecoveryOffer::run(&window, &journal, [&](const JournalPicture &picture) {
         ++restores;
         QCOMPARE(pictureDifference(picture, expected), QString());
-        canvas.layers = picture.layers;
-        canvas.layerOpacity = picture.layerOpacity;
-        canvas.currentLayerIndex = picture.currentLayer;
-        canvas.currentLayer = &canvas.layers[picture.currentLayer];
+        canvas.document()->openPicture(picture.layers, picture.layerOpacity, picture.currentLayer,
+                                       QString());
     });
     QVERIFY2(driver.problems.isEmpty(), qPrintable(driver.problems.join(QLatin1Char('\n'))));
     QVERIFY(driver.allHandled());
@@ -649,35 +648,32 @@ void RecoveryJournalTest::startOffersOrphanedPicture()
     QCOMPARE(RecoverySlot::claimOrphans().size(), size_t(answer == QLatin1String("close")));
 }
 
-// Restore as the program does it: the picture on the window's canvas as one
-// step that undoes, on its current layer, shown on the panel, and unsaved.
-void RecoveryJournalTest::restoredPictureIsOneUnsavedStep()
+// Restore as the program does it: the picture on the window's canvas, on its
+// current layer, shown on the panel, unsaved and untitled, with an empty
+// history (a whole picture is no step), though the picture replaced was a
+// saved file's.
+void RecoveryJournalTest::restoredPictureIsUnsavedWithoutStep()
 {
     auto *canvas = new TabletCanvas; // owned by the window
     MainWindow window(canvas);
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    const QList<QImage> blank = canvas->layers;
+    QTemporaryDir dir;
+    QVERIFY(window.fileCommands->saveFile(dir.filePath(QStringLiteral("before.ora"))));
+    QVERIFY(canvas->document()->isSaved());
     const JournalPicture picture = pictureAfter(sampleRecords(), 3);
     QCOMPARE(picture.currentLayer, 3);
 
     RecoveryOffer::restoreInto(&window, picture);
-    for (int i = 0; i < JournalPicture::LayerCount; ++i) {
-        const QImage &restored = picture.layers[i];
-        QVERIFY(canvas->layers[i].width() >= restored.width());
-        QVERIFY(canvas->layers[i].height() >= restored.height());
-        QCOMPARE(firstDifference(canvas->layers[i].copy(restored.rect()), restored), QString());
-    }
+    for (int i = 0; i < JournalPicture::LayerCount; ++i)
+        QCOMPARE(firstDifference(canvas->layers[i], picture.layers[i]), QString());
     QCOMPARE(canvas->layerOpacity, picture.layerOpacity);
     QCOMPARE(canvas->currentLayerIndex, 3);
     QCOMPARE(canvas->currentLayer, &canvas->layers[3]);
     QVERIFY(window.layerButtons[3]->isChecked());
-    QVERIFY(window.unsavedChanges->isUnsaved());
-    QCOMPARE(canvas->undoStack()->count(), 1);
-    QCOMPARE(canvas->undoStack()->text(0), QStringLiteral("Restore"));
-
-    canvas->undoStack()->undo();
-    for (int i = 0; i < JournalPicture::LayerCount; ++i)
-        QCOMPARE(firstDifference(canvas->layers[i], blank[i]), QString());
+    QVERIFY(!canvas->document()->isSaved());
+    QCOMPARE(canvas->document()->fileName(), QString());
+    QCOMPARE(window.windowHandle()->title(), QStringLiteral("Nibora"));
+    QCOMPARE(canvas->undoStack()->count(), 0);
 }
 
 void RecoveryJournalTest::stepBeforeJournalStartsIsInIt_data()
@@ -742,7 +738,7 @@ void RecoveryJournalTest::stepBeforeJournalStartsIsInIt()
     QVERIFY2(driver.problems.isEmpty(), qPrintable(driver.problems.join(QLatin1Char('\n'))));
     QVERIFY(driver.allHandled());
     // Something was made, and the journal holds it.
-    QVERIFY(canvas->undoStack()->count() > 0);
+    QVERIFY(!canvas->document()->isSaved());
     QString difference;
     QVERIFY2(QTest::qWaitFor(
                      [&] {

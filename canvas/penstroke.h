@@ -12,15 +12,16 @@
 
 #include <functional>
 
-class CanvasHistory;
+class PictureDocument;
 class QImage;
 class TabletCanvas;
 
 // The canvas's strokes, press to release: each move paints one piece of the
-// stroke's coat into the current layer, by device kind (stylus segments,
-// airbrush dabs, a notice for kinds that do not draw), from the positions as
-// the device reported them; the history keeps the pre-stroke tiles the coat
-// is composed over and records the stroke as one step. A press released
+// stroke's coat into the document's current layer, by device kind (stylus
+// segments, airbrush dabs, a notice for kinds that do not draw), from the
+// positions as the device reported them, and only inside the picture; the
+// document's history keeps the pre-stroke tiles the coat is composed over and
+// records the stroke as one step. A press released
 // without a move paints one round dab of the pen's width.
 class PenStroke
 {
@@ -30,7 +31,7 @@ public:
     using Painted = std::function<void(int, const QRect &, qint64)>;
 
     // grow(sizes) grows the layers to those sizes, within the memory budget.
-    PenStroke(TabletCanvas &canvas, CanvasHistory &history,
+    PenStroke(TabletCanvas &canvas, PictureDocument &document,
               std::function<void(const QList<QSize> &)> grow, Painted painted);
 
     void press(const PointerEvent &event);
@@ -60,7 +61,7 @@ private:
     void readyLayer();
 
     TabletCanvas &canvas;
-    CanvasHistory &history;
+    PictureDocument &document;
     std::function<void(const QList<QSize> &)> grow;
     Painted painted;
     StrokeRenderer renderer;

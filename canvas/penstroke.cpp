@@ -1,6 +1,7 @@
-#include "stroke/penstroke.h"
+#include "canvas/penstroke.h"
 
 #include "canvas/tabletcanvas.h"
+#include "document/picturedocument.h"
 #include "history/canvashistory.h"
 #include "raster/layergrowth.h"
 #include "raster/pagepopulator.h"
@@ -8,15 +9,14 @@
 #include <QStatusTipEvent>
 #include <QTimer>
 
-#include <climits>
 #include <cmath>
 
-PenStroke::PenStroke(TabletCanvas &canvas, CanvasHistory &history,
+PenStroke::PenStroke(TabletCanvas &canvas, PictureDocument &document,
                      std::function<void(const QList<QSize> &)> grow, Painted painted)
-    : canvas(canvas), history(history), grow(std::move(grow)), painted(std::move(painted))
+    : canvas(canvas), document(document), grow(std::move(grow)), painted(std::move(painted))
 {
-    renderer.aboutToChange = [this](const QRect &rect) { this->history.captureBefore(rect); };
-    renderer.setBefore(&history.strokeBefore());
+    renderer.aboutToChange = [this](const QRect &rect) { this->document.captureBefore(rect); };
+    renderer.setBefore(&document.history()->strokeBefore());
 }
 
 // The upper half of a cacheKey() numbers the image's data, the lower half
@@ -28,17 +28,17 @@ static qint64 serialOf(const QImage &image)
 
 void PenStroke::readyLayer()
 {
-    const qint64 serial = serialOf(*canvas.currentLayer);
+    const qint64 serial = serialOf(document.currentLayerImage());
     if (serial == readied)
         return;
     readied = serial;
-    PagePopulator::populate(*canvas.currentLayer);
+    PagePopulator::populate(document.currentLayerImage());
 }
 
 // Not in the frame itself: the pages are made ready once it is out.
 void PenStroke::frameShown()
 {
-    if (readyQueued || serialOf(*canvas.currentLayer) == readied)
+    if (readyQueued || serialOf(document.currentLayerImage()) == readied)
         return;
     readyQueued = true;
     QTimer::singleShot(0, &canvas, [this] {
@@ -50,8 +50,7 @@ void PenStroke::frameShown()
 // A stroke on a layer not made ready yet has it made ready while it goes.
 void PenStroke::startStroke()
 {
-    history.beginStroke(canvas.currentLayerIndex,
-                        QCoreApplication::translate("TabletCanvas", "Stroke"));
+    document.beginStroke(QCoreApplication::translate("TabletCanvas", "Stroke"));
     renderer.clear();
     readyLayer();
 }
@@ -67,34 +66,38 @@ void PenStroke::press(const PointerEvent &event)
 // ended) goes on as a new stroke.
 QRect PenStroke::paintStep(const PointerEvent &event)
 {
-    if (history.strokeLayerIndex() != canvas.currentLayerIndex)
+    if (document.history()->strokeLayerIndex() != document.currentLayerIndex())
         startStroke();
     canvas.updateBrush(&event);
     cover(bounds(event));
-    const int index = canvas.currentLayerIndex;
-    const qint64 keyBefore = canvas.currentLayer->cacheKey();
-    const QRect changed = paint(*canvas.currentLayer, event);
+    const int index = document.currentLayerIndex();
+    QImage &layer = document.currentLayerImage();
+    const qint64 keyBefore = layer.cacheKey();
+    const QRect changed = paint(layer, event);
     if (painted)
         painted(index, changed, keyBefore);
+    document.strokePainted(index, changed);
     return changed;
 }
 
-// A piece reaching beyond the current layer where the view shows (a loaded
-// picture smaller than the window, or the view panned past the layer's end)
-// grows the layer to cover all the view shows, so that it lands; a layer
-// nobody paints beyond keeps its size.
+// A piece reaching beyond the current layer where the view shows it within
+// the picture (a single image loaded smaller than the picture) grows the
+// layer to cover all of the picture the view shows, so that it lands; a
+// layer nobody paints beyond keeps its size. Nothing lands outside the
+// picture.
 void PenStroke::cover(const QRect &bounds)
 {
     const CanvasView shown = canvas.view();
     const QRect device = shown.toDevice(canvas.rect());
-    const QRect visible(shown.deviceToLayer(device.topLeft()),
-                        shown.deviceToLayer(device.bottomRight()));
-    const QRect needed = bounds & visible & QRect(0, 0, INT_MAX, INT_MAX);
-    const QImage &layer = *canvas.currentLayer;
+    const QRect visible = QRect(shown.deviceToLayer(device.topLeft()),
+                                shown.deviceToLayer(device.bottomRight()))
+            & QRect(QPoint(0, 0), document.size());
+    const QRect needed = bounds & visible;
+    const QImage &layer = document.currentLayerImage();
     if (needed.isEmpty() || layer.rect().contains(needed))
         return;
-    QList<QSize> sizes = LayerGrowth::sizesOf(canvas.layers);
-    sizes[canvas.currentLayerIndex]
+    QList<QSize> sizes = LayerGrowth::sizesOf(document.layers());
+    sizes[document.currentLayerIndex()]
             = layer.size().expandedTo(QSize(visible.right() + 1, visible.bottom() + 1));
     grow(sizes);
 }
@@ -108,10 +111,10 @@ QRect PenStroke::move(const PointerEvent &event)
 QRect PenStroke::release(bool paintTap)
 {
     QRect changed;
-    if (paintTap && !moved && history.strokeInProgress())
+    if (paintTap && !moved && document.history()->strokeInProgress())
         changed = paintStep(pressed);
     moved = true;
-    history.endStroke();
+    document.endStroke();
     renderer.clear();
     return changed;
 }
