@@ -21,7 +21,7 @@ QString BrushCollection::defaultFolder()
     return chosen.isEmpty() ? QStringLiteral(NIBORA_MYPAINT_BRUSHES_DIR) : chosen;
 }
 
-QString BrushCollection::fileOf(const QString &name) const
+QString BrushCollection::fileIn(const QString &folder, const QString &name)
 {
     return folder + QLatin1Char('/') + name + BrushSuffix;
 }

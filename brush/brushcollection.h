@@ -35,7 +35,8 @@ public:
     QList<Brush> brushes;
     QStringList skipped; // "NAME: reason"
     // The .myb file of a brush name.
-    QString fileOf(const QString &name) const;
+    QString fileOf(const QString &name) const { return fileIn(folder, name); }
+    static QString fileIn(const QString &folder, const QString &name);
 };
 
 #endif // BRUSHCOLLECTION_H

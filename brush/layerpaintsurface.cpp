@@ -50,7 +50,7 @@ void LayerPaintSurface::begin(QImage &target)
 
 QRect LayerPaintSurface::end()
 {
-    MyPaintRectangle roi {0, 0, 0, 0};
+    MyPaintRectangle roi{0, 0, 0, 0};
     mypaint_surface_end_atomic(surface(), &roi);
     layer = nullptr;
     if (roi.width <= 0 || roi.height <= 0)

@@ -19,46 +19,55 @@ QString tr(const char *text)
     return QCoreApplication::translate("LibraryBrush", text);
 }
 
-// Everything libmypaint's reader would warn about on standard error, and
-// what it would quietly misread: a setting or input it does not know, a
-// base value or mapping of the wrong type.
-bool wellFormed(const QJsonDocument &document, QString *error)
+// The brush file as libmypaint reads it, checked in full first, so that
+// its reader has nothing to warn about on standard error: a base value or
+// mapping of the wrong type is an error; settings and inputs that this
+// libmypaint does not know (a newer one's) are left out, as its reader
+// leaves them out.
+QByteArray readableJson(const QJsonDocument &document, QString *error)
 {
-    const QJsonObject root = document.object();
+    QJsonObject root = document.object();
     if (root.value(QLatin1String("version")).toInt(-1) != BrushFileVersion) {
         *error = tr("not a brush of version %1").arg(BrushFileVersion);
-        return false;
+        return {};
     }
     const QJsonValue settings = root.value(QLatin1String("settings"));
     if (!settings.isObject()) {
         *error = tr("no settings");
-        return false;
+        return {};
     }
     const QJsonObject settingsObject = settings.toObject();
+    QJsonObject known;
     for (auto setting = settingsObject.begin(); setting != settingsObject.end(); ++setting) {
-        const QByteArray name = setting.key().toUtf8();
         const QJsonObject entry = setting.value().toObject();
-        if (mypaint_brush_setting_from_cname(name.constData()) < 0 || !setting.value().isObject()
-            || !entry.value(QLatin1String("base_value")).isDouble()
+        if (!setting.value().isObject() || !entry.value(QLatin1String("base_value")).isDouble()
             || !entry.value(QLatin1String("inputs")).isObject()) {
-            *error = tr("unknown or damaged setting %1").arg(setting.key());
-            return false;
+            *error = tr("damaged setting %1").arg(setting.key());
+            return {};
         }
         const QJsonObject inputs = entry.value(QLatin1String("inputs")).toObject();
+        QJsonObject knownInputs;
         for (auto input = inputs.begin(); input != inputs.end(); ++input) {
             bool pointsOk = input.value().isArray();
             for (const QJsonValue point : input.value().toArray()) {
                 const QJsonArray pair = point.toArray();
                 pointsOk = pointsOk && pair.size() == 2 && pair[0].isDouble() && pair[1].isDouble();
             }
-            if (!pointsOk
-                || mypaint_brush_input_from_cname(input.key().toUtf8().constData()) < 0) {
-                *error = tr("unknown or damaged input %1 of %2").arg(input.key(), setting.key());
-                return false;
+            if (!pointsOk) {
+                *error = tr("damaged input %1 of %2").arg(input.key(), setting.key());
+                return {};
             }
+            if (mypaint_brush_input_from_cname(input.key().toUtf8().constData()) >= 0)
+                knownInputs.insert(input.key(), input.value());
         }
+        if (mypaint_brush_setting_from_cname(setting.key().toUtf8().constData()) < 0)
+            continue;
+        QJsonObject knownEntry = entry;
+        knownEntry.insert(QLatin1String("inputs"), knownInputs);
+        known.insert(setting.key(), knownEntry);
     }
-    return true;
+    root.insert(QLatin1String("settings"), known);
+    return QJsonDocument(root).toJson(QJsonDocument::Compact);
 }
 } // namespace
 
@@ -67,8 +76,7 @@ LibraryBrush::LibraryBrush(MyPaintBrush *brush)
       fileRadius(mypaint_brush_get_base_value(brush, MYPAINT_BRUSH_SETTING_RADIUS_LOGARITHMIC)),
       fileOpacity(mypaint_brush_get_base_value(brush, MYPAINT_BRUSH_SETTING_OPAQUE)),
       fileEraser(mypaint_brush_get_base_value(brush, MYPAINT_BRUSH_SETTING_ERASER))
-{
-}
+{ }
 
 LibraryBrush::~LibraryBrush()
 {
@@ -91,14 +99,15 @@ std::unique_ptr<LibraryBrush> LibraryBrush::fromJson(const QByteArray &json, QSt
     const QJsonDocument document = QJsonDocument::fromJson(json, &parseError);
     if (document.isNull() || !document.isObject()) {
         *error = parseError.error != QJsonParseError::NoError ? parseError.errorString()
-                                                               : tr("not a brush");
+                                                              : tr("not a brush");
         return nullptr;
     }
-    if (!wellFormed(document, error))
+    const QByteArray readable = readableJson(document, error);
+    if (readable.isEmpty())
         return nullptr;
     MyPaintBrush *brush = mypaint_brush_new_with_buckets(SmudgeBuckets);
     mypaint_brush_from_defaults(brush);
-    if (!mypaint_brush_from_string(brush, json.constData())) {
+    if (!mypaint_brush_from_string(brush, readable.constData())) {
         mypaint_brush_unref(brush);
         *error = tr("not a brush libmypaint reads");
         return nullptr;
@@ -129,14 +138,12 @@ void LibraryBrush::setOpacityScale(qreal scale)
 
 void LibraryBrush::setErasing(bool erasing)
 {
-    mypaint_brush_set_base_value(brush, MYPAINT_BRUSH_SETTING_ERASER,
-                                 erasing ? 1.0f : fileEraser);
+    mypaint_brush_set_base_value(brush, MYPAINT_BRUSH_SETTING_ERASER, erasing ? 1.0f : fileEraser);
 }
 
 qreal LibraryBrush::baseRadius() const
 {
-    return std::exp(
-            mypaint_brush_get_base_value(brush, MYPAINT_BRUSH_SETTING_RADIUS_LOGARITHMIC));
+    return std::exp(mypaint_brush_get_base_value(brush, MYPAINT_BRUSH_SETTING_RADIUS_LOGARITHMIC));
 }
 
 void LibraryBrush::beginStroke()

@@ -23,8 +23,7 @@ public:
     // Reads a brush; null, with the reason in error, where the file is not
     // one the installed libmypaint reads.
     static std::unique_ptr<LibraryBrush> load(const QString &path, QString *error);
-    // The brush a .myb file's JSON text describes, checked in full first, so
-    // that libmypaint has nothing to warn about.
+    // The brush a .myb file's JSON text describes.
     static std::unique_ptr<LibraryBrush> fromJson(const QByteArray &json, QString *error);
     ~LibraryBrush();
     LibraryBrush(const LibraryBrush &) = delete;

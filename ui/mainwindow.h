@@ -35,6 +35,7 @@ public:
     TabletCanvas *canvas = nullptr; // the central widget, owned through it
 
     QAction *colorAction = nullptr;
+    QAction *brushLibraryAction = nullptr;
     QAction *layerOpacityAction = nullptr;
     QActionGroup *alphaGroup = nullptr;
     QAction *alphaByPressure = nullptr;
@@ -87,8 +88,18 @@ public:
     PictureDocument *document = nullptr;  // the canvas's picture
     ClosePrompt *closePrompt = nullptr;   // asks before unsaved work closes, a child
 
+    // QSettings key of the brush last chosen in the library, which the
+    // library shows chosen when it opens again.
+    static constexpr const char *LibraryBrushKey = "brush/library";
+    // Makes the collection's brush of that name the tool; false, with a
+    // message, where it cannot be read.
+    bool chooseLibraryBrush(const QString &name);
+    // The library brush that is the tool; empty while a panel tool is.
+    QString libraryBrushName() const { return libraryBrush; }
+
 private slots:
     void brushColorAct();
+    void brushLibraryAct();
     void alphaActionTriggered(QAction *action);
     void lineWidthActionTriggered(QAction *action);
     void saturationActionTriggered(QAction *action);
@@ -130,6 +141,7 @@ private:
     void createActions();
     void createMenus();
     void showFile();
+    void choosePanelTool(int tool);
 
     // One tool-panel button: the member that keeps it, its caption, its size
     // and top-left corner in window coordinates, and the slot its click reaches.
@@ -154,6 +166,7 @@ private:
 
     PanelLayout *panelLayout = nullptr;
     PanelState *panelState = nullptr;
+    QString libraryBrush; // the name of the library brush that is the tool
 };
 
 #endif // MAINWINDOW_H
