@@ -14,11 +14,6 @@ namespace {
 // libmypaint 1.6 reads brush files of version 3 (MyPaint 1.2 on).
 constexpr int BrushFileVersion = 3;
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("LibraryBrush", text);
-}
-
 // The brush file as libmypaint reads it, checked in full first, so that
 // its reader has nothing to warn about on standard error: a base value or
 // mapping of the wrong type is an error; settings and inputs that this
@@ -28,12 +23,13 @@ QByteArray readableJson(const QJsonDocument &document, QString *error)
 {
     QJsonObject root = document.object();
     if (root.value(QLatin1String("version")).toInt(-1) != BrushFileVersion) {
-        *error = tr("not a brush of version %1").arg(BrushFileVersion);
+        *error = QCoreApplication::translate("LibraryBrush", "not a brush of version %1")
+                         .arg(BrushFileVersion);
         return {};
     }
     const QJsonValue settings = root.value(QLatin1String("settings"));
     if (!settings.isObject()) {
-        *error = tr("no settings");
+        *error = QCoreApplication::translate("LibraryBrush", "no settings");
         return {};
     }
     const QJsonObject settingsObject = settings.toObject();
@@ -42,7 +38,8 @@ QByteArray readableJson(const QJsonDocument &document, QString *error)
         const QJsonObject entry = setting.value().toObject();
         if (!setting.value().isObject() || !entry.value(QLatin1String("base_value")).isDouble()
             || !entry.value(QLatin1String("inputs")).isObject()) {
-            *error = tr("damaged setting %1").arg(setting.key());
+            *error = QCoreApplication::translate("LibraryBrush", "damaged setting %1")
+                             .arg(setting.key());
             return {};
         }
         const QJsonObject inputs = entry.value(QLatin1String("inputs")).toObject();
@@ -54,7 +51,8 @@ QByteArray readableJson(const QJsonDocument &document, QString *error)
                 pointsOk = pointsOk && pair.size() == 2 && pair[0].isDouble() && pair[1].isDouble();
             }
             if (!pointsOk) {
-                *error = tr("damaged input %1 of %2").arg(input.key(), setting.key());
+                *error = QCoreApplication::translate("LibraryBrush", "damaged input %1 of %2")
+                                 .arg(input.key(), setting.key());
                 return {};
             }
             if (mypaint_brush_input_from_cname(input.key().toUtf8().constData()) >= 0)
@@ -98,8 +96,9 @@ std::unique_ptr<LibraryBrush> LibraryBrush::fromJson(const QByteArray &json, QSt
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(json, &parseError);
     if (document.isNull() || !document.isObject()) {
-        *error = parseError.error != QJsonParseError::NoError ? parseError.errorString()
-                                                              : tr("not a brush");
+        *error = parseError.error != QJsonParseError::NoError
+                ? parseError.errorString()
+                : QCoreApplication::translate("LibraryBrush", "not a brush");
         return nullptr;
     }
     const QByteArray readable = readableJson(document, error);
@@ -109,7 +108,7 @@ std::unique_ptr<LibraryBrush> LibraryBrush::fromJson(const QByteArray &json, QSt
     mypaint_brush_from_defaults(brush);
     if (!mypaint_brush_from_string(brush, readable.constData())) {
         mypaint_brush_unref(brush);
-        *error = tr("not a brush libmypaint reads");
+        *error = QCoreApplication::translate("LibraryBrush", "not a brush libmypaint reads");
         return nullptr;
     }
     return std::unique_ptr<LibraryBrush>(new LibraryBrush(brush));

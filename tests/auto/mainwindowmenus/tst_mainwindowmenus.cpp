@@ -167,6 +167,7 @@ QAction *MainWindowMenusTest::actionNamed(const QString &member) const
             {"undoAction", window->undoAction},
             {"redoAction", window->redoAction},
             {"colorAction", window->colorAction},
+            {"brushLibraryAction", window->brushLibraryAction},
             {"layerOpacityAction", window->layerOpacityAction},
             {"widthByPressure", window->widthByPressure},
             {"widthByTilt", window->widthByTilt},
@@ -212,7 +213,7 @@ void MainWindowMenusTest::menuBar()
     QList<int> counts;
     for (const QMenu *menu : menus)
         counts << int(menu->actions().size());
-    QCOMPARE(counts, (QList<int>{7, 2, 1, 1, 3, 3, 4, 2}));
+    QCOMPARE(counts, (QList<int>{7, 2, 2, 1, 3, 3, 4, 2}));
 }
 
 void MainWindowMenusTest::menuStructure_data()
@@ -245,6 +246,7 @@ void MainWindowMenusTest::menuStructure_data()
     row("&Edit", 0, "undoAction", "&Undo", "<std:Undo>", false, false, "");
     row("&Edit", 1, "redoAction", "&Redo", "<std:Redo>", false, false, "");
     row("&Brush", 0, "colorAction", "&Brush Color...", "Ctrl+C", false, false, "");
+    row("&Brush", 1, "brushLibraryAction", "Brush &Library...", "", false, false, "");
     row("&Layers", 0, "layerOpacityAction", "&Layer opacity...", "", false, false, "");
     row("&Line Width", 0, "widthByPressure", "&Pressure", "", true, true, "width");
     row("&Line Width", 1, "widthByTilt", "&Tilt", "", true, false, "width");
