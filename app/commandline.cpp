@@ -10,6 +10,7 @@
 #include <QMetaObject>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -44,7 +45,9 @@ bool CommandLine::parse(const QStringList &arguments)
     QCommandLineParser parser;
     parser.setApplicationDescription(tr("A small pen-tablet painting program."));
     parser.addHelpOption();
-    parser.addVersionOption();
+    const QCommandLineOption versionOption({QStringLiteral("v"), QStringLiteral("version")},
+                                           tr("Displays version information."));
+    parser.addOption(versionOption);
     parser.addOption(QCommandLineOption(
             QString::fromLatin1(ExportOption),
             tr("Read INPUT (an OpenRaster file or an image) and write it to <OUTPUT> without "
@@ -54,7 +57,11 @@ bool CommandLine::parse(const QStringList &arguments)
     parser.addPositionalArgument(tr("FILE"),
                                  tr("A picture to open at start, or with --export the INPUT."),
                                  tr("[FILE]"));
-    parser.process(arguments); // --help, --version and unknown options end here
+    parser.process(arguments); // --help and unknown options end here
+    if (parser.isSet(versionOption)) {
+        std::fputs(qPrintable(versionText()), stdout);
+        std::exit(EXIT_SUCCESS);
+    }
 
     const QStringList positional = parser.positionalArguments();
     if (parser.isSet(QString::fromLatin1(ExportOption))) {
@@ -71,12 +78,27 @@ bool CommandLine::parse(const QStringList &arguments)
         }
         return true;
     }
-    if (positional.size() > 1) {
-        std::fprintf(stderr, "%s\n", qPrintable(tr("nibora: one FILE at most")));
-        return false;
-    }
     fileToOpen = positional.value(0);
+    // A file manager may hand over several files; one picture is open at a
+    // time, so the first is opened and the rest named as left alone.
+    if (positional.size() > 1) {
+        std::fprintf(stderr, "%s\n",
+                     qPrintable(tr("nibora: opening only the first file, %1; %n other file(s) "
+                                   "not opened",
+                                   nullptr, int(positional.size() - 1))
+                                        .arg(QDir::toNativeSeparators(fileToOpen))));
+    }
     return true;
+}
+
+QString CommandLine::versionText()
+{
+    return QStringLiteral("nibora " NIBORA_VERSION "\n")
+            + tr("Copyright (C) %1 The Nibora developers").arg(QStringLiteral(NIBORA_COPYRIGHT_YEAR))
+            + QLatin1Char('\n')
+            + tr("License GPLv3+: GNU GPL version 3 or later <https://gnu.org/licenses/gpl.html>.\n"
+                 "This is free software: you are free to change and redistribute it.\n"
+                 "There is NO WARRANTY, to the extent permitted by law.\n");
 }
 
 int CommandLine::runExport() const

@@ -9,7 +9,7 @@ class FileCommands;
 // The program's own options, beside the toolkit's (-platform and the like,
 // which the application object takes out first): a FILE to open at start,
 // --export OUTPUT INPUT to convert a picture without a window, --help and
-// --version.
+// --version. Given several files, it opens the first and says so.
 class CommandLine
 {
     Q_DECLARE_TR_FUNCTIONS(CommandLine)
@@ -24,6 +24,13 @@ public:
     // first). --help and --version print and end the process; a wrong
     // command line prints why and returns false.
     bool parse(const QStringList &arguments);
+
+    // What --version prints, as GNU programs do: the name and version, the
+    // copyright and the licence.
+    static QString versionText();
+
+    // The file to open once the window is up; empty for none.
+    QString startFile() const { return fileToOpen; }
 
     bool exporting() const { return !exportOutput.isNull(); }
     // Reads INPUT and writes OUTPUT; the exit code, 0 or 1. A failure prints

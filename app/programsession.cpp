@@ -80,8 +80,8 @@ void ProgramSession::start()
     unshown.stop();
     mainWindow->canvas->removeEventFilter(this);
     RecoveryOffer::run(mainWindow.get(), recoveryJournal.get(),
-                       [this](const JournalPicture &picture) {
-                           RecoveryOffer::restoreInto(mainWindow.get(), picture);
+                       [this](const JournalPicture &picture, QString *reason) {
+                           return RecoveryOffer::restoreInto(mainWindow.get(), picture, reason);
                        });
     // What died is offered back before a file given to open opens.
     commandLine.openAtStart(mainWindow->fileCommands);

@@ -52,9 +52,5 @@ void JournalFeed::indexChanged(int index)
         journal->recordPicture();
         return;
     }
-    for (int i = 0; i < JournalPicture::LayerCount; ++i) {
-        if (wholeLayer[i])
-            changed[i] = QRegion(0, 0, 1 << 15, 1 << 15);
-    }
-    journal->recordStep(changed);
+    journal->recordStep(changed, wholeLayer);
 }

@@ -3,21 +3,35 @@
 
 #include <QByteArray>
 
+class JournalFile;
+
 // How records sit in a journal file. The file starts with a fixed header;
 // each record follows as one frame: a marker, the payload's length and
 // checksum, a checksum of those three, then the payload. A frame is written
 // at the end of the file, so a kill mid-write leaves a frame cut short,
 // which tells apart from one that is damaged (a checksum that does not match).
+// Frames are read from the file a piece at a time: a payload is checked
+// without ever being held whole.
 class JournalFrame
 {
 public:
     static constexpr int HeaderBytes = 16;
+    // The most bytes a payload may have: its length is stored in 32 bits.
+    static constexpr qint64 MaxPayloadBytes = 0xffffffffLL;
 
     enum Result {
-        Read,     // *payload holds the next record; *offset is past it
-        End,      // the file ends after the last frame
-        CutShort, // the file ends inside a frame (or in zeros a power cut left)
-        Damaged,  // the bytes at *offset are no sound frame
+        Read,       // *payload is the next record's place; *offset is past it
+        End,        // the file ends after the last frame
+        CutShort,   // the file ends inside a frame (or in zeros a power cut left)
+        Damaged,    // the bytes at *offset are no sound frame
+        Unreadable, // the file could not be read there
+    };
+
+    // Where a payload lies in the file.
+    struct Span
+    {
+        qint64 offset = 0;
+        qint64 length = 0;
     };
 
     static QByteArray fileHeader();
@@ -27,9 +41,10 @@ public:
     static QByteArray header(const QByteArray &payload);
 
     // Reads the frame at *offset (past the file header for the first one).
-    static Result next(const QByteArray &file, qint64 *offset, QByteArray *payload);
-    // The offset of the next sound frame after from, or -1.
-    static qint64 findNext(const QByteArray &file, qint64 from);
+    static Result next(JournalFile &file, qint64 *offset, Span *payload);
+    // The offset of the next sound frame after from; -1 where there is none
+    // (or the file could not be read).
+    static qint64 findNext(JournalFile &file, qint64 from);
 };
 
 #endif // JOURNALFRAME_H

@@ -1,77 +1,162 @@
 #include "journal/journalreader.h"
 
+#include "journal/journalfile.h"
 #include "journal/journalframe.h"
+#include "journal/journalinflater.h"
 #include "journal/journalrecord.h"
+#include "raster/memorybudget.h"
 
-#include <QFile>
+#include <cmath>
+#include <new>
+
+namespace {
+
+QString notEnoughMemory(qint64 needed, qint64 limit)
+{
+    constexpr double MiB = 1024.0 * 1024.0;
+    if (needed <= 0)
+        return JournalReader::tr("there is not enough memory for it");
+    return JournalReader::tr("there is not enough memory for it: the picture needs %1 MiB, "
+                             "and Nibora's limit for the picture is %2 MiB")
+            .arg(std::ceil(double(needed) / MiB), 0, 'f', 0)
+            .arg(double(limit) / MiB, 0, 'f', 0);
+}
+
+} // namespace
+
+JournalReader::JournalReader(const QString &fileName)
+    : fileName(fileName), memoryLimit(MemoryBudget::defaultLimit())
+{ }
 
 JournalReader::Status JournalReader::read()
 {
     result = JournalPicture();
     records = 0;
+    firstDamaged = 0;
+    error.clear();
     outcome = Unusable;
 
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
+    JournalFile file(fileName);
+    if (!file.open()) {
+        error = file.errorString();
         return outcome;
-    const QByteArray bytes = file.readAll();
-    // The program died before its first record was out, or with nothing but
-    // blank layers: there is nothing to restore.
-    if (bytes.size() <= JournalFrame::fileHeader().size()
-        && JournalFrame::fileHeader().startsWith(bytes))
+    }
+    const QByteArray header = JournalFrame::fileHeader();
+    QByteArray start(header.size(), Qt::Uninitialized);
+    const qint64 got = file.read(0, start.data(), header.size());
+    if (got < 0) {
+        error = file.errorString();
+        return outcome;
+    }
+    start.truncate(got);
+    // The program died before its first record was out: there is nothing to
+    // restore.
+    if (file.size() <= header.size() && header.startsWith(start))
         return outcome = Empty;
-    if (!JournalFrame::hasFileHeader(bytes))
+    if (!JournalFrame::hasFileHeader(start)) {
+        error = tr("it is not a recovery journal");
         return outcome;
+    }
 
-    bool damaged = false;
-    bool cutShort = false;
-    qint64 offset = JournalFrame::fileHeader().size();
-    // After damage the state is lost until a record that holds the whole
-    // picture: steps before one cannot be placed on a state that is known.
-    bool waitingForSnapshot = false;
-    JournalPicture trusted;
-    int trustedRecords = 0;
-    for (;;) {
-        QByteArray payload;
-        const JournalFrame::Result frame = JournalFrame::next(bytes, &offset, &payload);
-        if (frame == JournalFrame::End)
-            break;
-        if (frame == JournalFrame::CutShort) {
-            cutShort = true;
-            break;
-        }
-        JournalRecord record;
-        if (frame == JournalFrame::Read && JournalRecord::decode(payload, &record)) {
-            if (waitingForSnapshot && record.kind != JournalRecord::Snapshot)
-                continue;
-            if (record.kind == JournalRecord::Step && trusted.isNull()) {
-                // A step with nothing under it: the journal lost its start.
-                damaged = true;
+    try {
+        bool cutShort = false;
+        qint64 offset = header.size();
+        // After damage the state is lost until a record that holds the whole
+        // picture: steps before one cannot be placed on a state that is known.
+        bool waitingForSnapshot = false;
+        JournalPicture trusted;
+        int trustedRecords = 0;
+        int frames = 0;
+        const auto damaged = [&] {
+            if (firstDamaged == 0)
+                firstDamaged = frames;
+        };
+        for (;;) {
+            JournalFrame::Span payload;
+            const JournalFrame::Result frame = JournalFrame::next(file, &offset, &payload);
+            if (frame == JournalFrame::End)
+                break;
+            if (frame == JournalFrame::CutShort) {
+                cutShort = true;
+                break;
+            }
+            ++frames;
+            if (frame == JournalFrame::Unreadable) {
+                damaged();
+                error = file.errorString();
+                break;
+            }
+            JournalRecord record;
+            JournalRecord::DecodeResult decoded = JournalRecord::Damaged;
+            qint64 needed = 0;
+            if (frame == JournalFrame::Read) {
+                qint64 at = payload.offset;
+                const qint64 end = payload.offset + payload.length;
+                JournalInflater in([&file, &at, end](char *to, qint64 max) {
+                    const qint64 count = file.read(at, to, qMin(max, end - at));
+                    if (count > 0)
+                        at += count;
+                    return count;
+                });
+                decoded = JournalRecord::decode(in, payload.length, memoryLimit, &record, &needed);
+            }
+            if (decoded == JournalRecord::NoMemory) {
+                result = JournalPicture();
+                records = 0;
+                error = notEnoughMemory(needed, memoryLimit);
+                return outcome = NoMemory;
+            }
+            if (decoded == JournalRecord::Decoded) {
+                if (waitingForSnapshot && record.kind != JournalRecord::Snapshot)
+                    continue;
+                if (record.kind == JournalRecord::Step && trusted.isNull()) {
+                    // A step with nothing under it: the journal lost its start.
+                    damaged();
+                    continue;
+                }
+                if (waitingForSnapshot) // the picture from before the damage is replaced
+                    result = JournalPicture();
+                waitingForSnapshot = false;
+                if (!record.applyTo(trusted)) {
+                    result = JournalPicture();
+                    records = 0;
+                    error = notEnoughMemory(0, memoryLimit);
+                    return outcome = NoMemory;
+                }
+                ++trustedRecords;
                 continue;
             }
-            waitingForSnapshot = false;
-            record.applyTo(trusted);
-            ++trustedRecords;
-            continue;
+            damaged();
+            if (!trusted.isNull() && !waitingForSnapshot) {
+                result = std::move(trusted);
+                records = trustedRecords;
+            }
+            trusted = JournalPicture();
+            trustedRecords = 0;
+            waitingForSnapshot = true;
+            const qint64 resume = JournalFrame::findNext(file, offset);
+            if (resume < 0)
+                break;
+            offset = resume;
         }
-        damaged = true;
-        if (!trusted.isNull()) {
-            result = trusted;
+        if (!waitingForSnapshot && !trusted.isNull()) {
+            result = std::move(trusted);
             records = trustedRecords;
         }
-        waitingForSnapshot = true;
-        const qint64 resume = JournalFrame::findNext(bytes, offset);
-        if (resume < 0)
-            break;
-        offset = resume;
+        if (result.isNull()) {
+            if (error.isEmpty() && firstDamaged == 0)
+                error = tr("it ends before its first record is complete");
+            else if (error.isEmpty())
+                error = tr("it is damaged at record %1").arg(firstDamaged);
+            outcome = Unusable;
+        } else {
+            outcome = firstDamaged ? Damaged : cutShort ? CutShort : Complete;
+        }
+    } catch (const std::bad_alloc &) {
+        result = JournalPicture();
+        records = 0;
+        error = notEnoughMemory(0, memoryLimit);
+        outcome = NoMemory;
     }
-    if (!waitingForSnapshot && !trusted.isNull()) {
-        result = trusted;
-        records = trustedRecords;
-    }
-    if (result.isNull())
-        outcome = Unusable;
-    else
-        outcome = damaged ? Damaged : cutShort ? CutShort : Complete;
     return outcome;
 }

@@ -1,29 +1,50 @@
 #include "journal/journalrecord.h"
 
-#include <QDataStream>
-#include <QIODevice>
-#include <QRect>
+#include "journal/journaldeflater.h"
+#include "journal/journalinflater.h"
+#include "raster/layergrowth.h"
+#include "raster/rasterconstants.h"
+
 #include <QtEndian>
 
-#include <cstring>
+#include <limits>
+#include <new>
 
 namespace {
 
-constexpr QDataStream::Version StreamVersion = QDataStream::Qt_6_4;
-// Pixels are compressed for speed, not size: the journal is written while
-// the user paints, and blank or flat areas shrink well at any level.
-constexpr int CompressionLevel = 1;
-// Deflate shrinks data at most 1032 to 1 (a run of 258 bytes in two bits);
-// the few bytes more cover zlib's header and a short record.
-constexpr qint64 MaxDeflateRatio = 1032;
-constexpr qint64 DeflateSlackBytes = 64;
+// The fields before the patches: kind, time, current layer, then each
+// layer's opacity entry, width and height, then the patch count. Numbers are
+// big-endian, as QDataStream wrote them.
+constexpr qint64 StateBytes = 1 + 8 + 4 + JournalPicture::LayerCount * 12 + 4;
+// A patch's layer, origin and size, before its rows.
+constexpr qint64 PatchHeadBytes = 5 * 4;
+
+void putInt(QByteArray &to, qint32 value)
+{
+    char bytes[4];
+    qToBigEndian<qint32>(value, bytes);
+    to.append(bytes, 4);
+}
+
+qint32 intAt(const char *from)
+{
+    return qFromBigEndian<qint32>(from);
+}
 
 } // namespace
 
 bool JournalRecord::validSize(const QSize &size)
 {
-    return size.width() >= 1 && size.height() >= 1 && size.width() <= MaxSide
-            && size.height() <= MaxSide && qint64(size.width()) * size.height() <= MaxLayerPixels;
+    return size.width() >= 1 && size.height() >= 1 && size.width() <= Raster::MaxSide
+            && size.height() <= Raster::MaxSide;
+}
+
+// In 64 bits: a corner far outside would overflow a QRect's edges.
+bool JournalRecord::validPatch(const QSize &layerSize, const QPoint &origin, const QSize &size)
+{
+    return validSize(size) && origin.x() >= 0 && origin.y() >= 0
+            && qint64(origin.x()) + size.width() <= layerSize.width()
+            && qint64(origin.y()) + size.height() <= layerSize.height();
 }
 
 JournalRecord JournalRecord::snapshotOf(const JournalPicture &picture)
@@ -40,130 +61,195 @@ JournalRecord JournalRecord::snapshotOf(const JournalPicture &picture)
     return record;
 }
 
-QByteArray JournalRecord::encode() const
+QByteArray JournalRecord::encode(QString *error) const
 {
-    // Sized once: a buffer that grows while pixels stream in is moved again
-    // and again.
-    qint64 plainBytes = 1 + 8 + 4 + JournalPicture::LayerCount * 12 + 4;
-    for (const Patch &patch : patches)
-        plainBytes += 20 + qint64(patch.pixels.width()) * patch.pixels.height() * 4;
-    QByteArray plain;
-    plain.reserve(plainBytes);
-    QDataStream out(&plain, QIODevice::WriteOnly);
-    out.setVersion(StreamVersion);
-    out << quint8(kind) << qint64(time) << qint32(currentLayer);
+    const auto refuse = [error](const QString &reason) {
+        if (error)
+            *error = reason;
+        return QByteArray();
+    };
+    if (currentLayer < 0 || currentLayer >= JournalPicture::LayerCount)
+        return refuse(tr("its current layer %1 does not exist").arg(currentLayer));
+    QList<QSize> sizes;
     for (int i = 0; i < JournalPicture::LayerCount; ++i) {
         const QSize size = layerSizes.value(i, QSize(1, 1));
-        out << qint32(layerOpacity.value(i, 255)) << qint32(size.width()) << qint32(size.height());
+        if (!validSize(size))
+            return refuse(tr("a layer of %1 x %2 pixels is not one a picture can have")
+                                  .arg(size.width())
+                                  .arg(size.height()));
+        sizes.append(size);
     }
     // A snapshot starts from blank layers, so a whole layer that is blank
     // need not be stored.
     QList<const Patch *> stored;
+    qint64 plainBytes = StateBytes;
     for (const Patch &patch : patches) {
-        const bool wholeLayer = patch.origin == QPoint(0, 0)
-                && patch.pixels.size() == layerSizes.value(patch.layer);
-        if (kind != Snapshot || !wholeLayer
-            || !JournalPicture::isBlankLayer(patch.pixels, patch.layer))
-            stored.append(&patch);
+        if (patch.layer < 0 || patch.layer >= JournalPicture::LayerCount
+            || !validPatch(sizes[patch.layer], patch.origin, patch.pixels.size()))
+            return refuse(tr("some of its pixels lie outside their layer"));
+        const bool wholeLayer
+                = patch.origin == QPoint(0, 0) && patch.pixels.size() == sizes[patch.layer];
+        if (kind == Snapshot && wholeLayer
+            && JournalPicture::isBlankLayer(patch.pixels, patch.layer))
+            continue;
+        stored.append(&patch);
+        plainBytes += PatchHeadBytes + qint64(patch.pixels.width()) * patch.pixels.height() * 4;
     }
-    out << quint32(stored.size());
-    for (const Patch *entry : stored) {
-        const Patch &patch = *entry;
-        const QImage pixels = patch.pixels.format() == JournalPicture::Format
-                ? patch.pixels
-                : patch.pixels.convertToFormat(JournalPicture::Format);
-        out << qint32(patch.layer) << qint32(patch.origin.x()) << qint32(patch.origin.y())
-            << qint32(pixels.width()) << qint32(pixels.height());
-        const int rowBytes = pixels.width() * 4;
-        for (int y = 0; y < pixels.height(); ++y)
-            out.writeRawData(reinterpret_cast<const char *>(pixels.constScanLine(y)), rowBytes);
+    if (plainBytes > JournalDeflater::MaxPlainBytes)
+        return refuse(tr("it would hold %1 MiB of pixels, more than a journal record can")
+                              .arg(plainBytes >> 20));
+
+    try {
+        JournalDeflater out(plainBytes);
+        QByteArray state;
+        state.append(char(kind));
+        char time64[8];
+        qToBigEndian<qint64>(time, time64);
+        state.append(time64, 8);
+        putInt(state, currentLayer);
+        for (int i = 0; i < JournalPicture::LayerCount; ++i) {
+            putInt(state, layerOpacity.value(i, 255));
+            putInt(state, sizes[i].width());
+            putInt(state, sizes[i].height());
+        }
+        putInt(state, qint32(stored.size()));
+        out.write(state.constData(), state.size());
+        for (const Patch *entry : std::as_const(stored)) {
+            const Patch &patch = *entry;
+            const QImage pixels = patch.pixels.format() == JournalPicture::Format
+                    ? patch.pixels
+                    : patch.pixels.convertToFormat(JournalPicture::Format);
+            if (pixels.isNull())
+                return refuse(tr("not enough memory"));
+            QByteArray head;
+            for (const qint32 field :
+                 {qint32(patch.layer), qint32(patch.origin.x()), qint32(patch.origin.y()),
+                  qint32(pixels.width()), qint32(pixels.height())})
+                putInt(head, field);
+            out.write(head.constData(), head.size());
+            const qint64 rowBytes = qint64(pixels.width()) * 4;
+            for (int y = 0; y < pixels.height(); ++y)
+                out.write(reinterpret_cast<const char *>(pixels.constScanLine(y)), rowBytes);
+        }
+        QByteArray bytes = out.finish();
+        if (bytes.isEmpty())
+            return refuse(tr("it could not be compressed"));
+        return bytes;
+    } catch (const std::bad_alloc &) {
+        return refuse(tr("not enough memory"));
     }
-    return qCompress(plain, CompressionLevel);
 }
 
-bool JournalRecord::decode(const QByteArray &bytes, JournalRecord *record)
+JournalRecord::DecodeResult JournalRecord::decode(JournalInflater &in, qint64 compressedBytes,
+                                                  qint64 memoryLimit, JournalRecord *record,
+                                                  qint64 *neededBytes)
 {
-    // qCompress puts the inflated size first, in 32 bits. A size that these
-    // compressed bytes cannot inflate to is damage, refused before any of it
-    // is allocated.
-    if (bytes.size() < 4)
-        return false;
-    const qint64 claimed = qFromBigEndian<quint32>(bytes.constData());
-    if (claimed > (bytes.size() - 4) * MaxDeflateRatio + DeflateSlackBytes)
-        return false;
-    const QByteArray plain = qUncompress(bytes);
-    if (plain.isEmpty())
-        return false;
-
-    QDataStream in(plain);
-    in.setVersion(StreamVersion);
-    JournalRecord result;
-    quint8 kind = 0;
-    qint32 current = 0;
-    qint64 time = 0;
-    in >> kind >> time >> current;
+    if (!in.begin(compressedBytes))
+        return Damaged;
+    char state[StateBytes];
+    if (!in.read(state, StateBytes))
+        return Damaged;
+    const quint8 kind = quint8(state[0]);
+    const qint64 time = qFromBigEndian<qint64>(state + 1);
+    const qint32 current = intAt(state + 9);
     if (kind > Step || current < 0 || current >= JournalPicture::LayerCount)
-        return false;
+        return Damaged;
+    JournalRecord result;
     result.kind = Kind(kind);
     result.time = time;
     result.currentLayer = current;
     for (int i = 0; i < JournalPicture::LayerCount; ++i) {
-        qint32 opacity = 0, width = 0, height = 0;
-        in >> opacity >> width >> height;
-        const QSize size(width, height);
+        const char *layer = state + 13 + i * 12;
+        const QSize size(intAt(layer + 4), intAt(layer + 8));
         if (!validSize(size))
-            return false;
-        result.layerOpacity.append(opacity);
+            return Damaged;
+        result.layerOpacity.append(intAt(layer));
         result.layerSizes.append(size);
     }
-    quint32 count = 0;
-    in >> count;
-    if (in.status() != QDataStream::Ok)
-        return false;
+    // The layers first: the picture must fit before any of its pixels is read.
+    const qint64 layerBytes = LayerGrowth::pictureBytes(result.layerSizes);
+    qint64 needed = layerBytes;
+    const auto tooLarge = [&] {
+        if (neededBytes)
+            *neededBytes = needed;
+        return NoMemory;
+    };
+    if (layerBytes < 0)
+        return Damaged;
+    if (needed > memoryLimit)
+        return tooLarge();
+
+    const quint32 count = quint32(intAt(state + StateBytes - 4));
+    // Each patch takes its head and a pixel at least.
+    if (qint64(count) * (PatchHeadBytes + 4) > in.remaining())
+        return Damaged;
     for (quint32 n = 0; n < count; ++n) {
-        qint32 layer = 0, x = 0, y = 0, width = 0, height = 0;
-        in >> layer >> x >> y >> width >> height;
-        if (in.status() != QDataStream::Ok || layer < 0 || layer >= JournalPicture::LayerCount)
-            return false;
-        // In 64 bits: a corner far outside would overflow a QRect's edges.
+        char head[PatchHeadBytes];
+        if (!in.read(head, PatchHeadBytes))
+            return Damaged;
+        const qint32 layer = intAt(head);
+        if (layer < 0 || layer >= JournalPicture::LayerCount)
+            return Damaged;
+        const QPoint origin(intAt(head + 4), intAt(head + 8));
+        const QSize size(intAt(head + 12), intAt(head + 16));
         const QSize layerSize = result.layerSizes[layer];
-        if (!validSize(QSize(width, height)) || x < 0 || y < 0
-            || qint64(x) + width > layerSize.width() || qint64(y) + height > layerSize.height())
-            return false;
-        QImage pixels(QSize(width, height), JournalPicture::Format);
-        const int rowBytes = width * 4;
-        for (int row = 0; row < height; ++row) {
-            if (in.readRawData(reinterpret_cast<char *>(pixels.scanLine(row)), rowBytes) != rowBytes)
-                return false;
+        if (!validPatch(layerSize, origin, size))
+            return Damaged;
+        const qint64 rowBytes = qint64(size.width()) * 4;
+        const qint64 bytes = rowBytes * size.height();
+        if (bytes > in.remaining())
+            return Damaged;
+        // A patch that is its whole layer becomes the layer; any other is
+        // memory beside the layers.
+        if (origin != QPoint(0, 0) || size != layerSize)
+            needed += bytes;
+        if (needed > memoryLimit)
+            return tooLarge();
+        QImage pixels(size, JournalPicture::Format);
+        if (pixels.isNull())
+            return tooLarge();
+        for (int row = 0; row < size.height(); ++row) {
+            if (!in.read(reinterpret_cast<char *>(pixels.scanLine(row)), rowBytes))
+                return Damaged;
         }
-        result.patches.append({layer, QPoint(x, y), std::move(pixels)});
+        result.patches.append({layer, origin, std::move(pixels)});
     }
-    if (!in.atEnd())
-        return false;
+    if (!in.finish())
+        return Damaged;
     *record = std::move(result);
-    return true;
+    return Decoded;
 }
 
-void JournalRecord::applyTo(JournalPicture &picture) const
+bool JournalRecord::decode(const QByteArray &bytes, JournalRecord *record)
+{
+    JournalInflater in(bytes);
+    return decode(in, bytes.size(), std::numeric_limits<qint64>::max(), record) == Decoded;
+}
+
+bool JournalRecord::applyTo(JournalPicture &picture) const
 {
     if (kind == Snapshot || picture.isNull()) {
-        picture.layers.clear();
-        for (int i = 0; i < JournalPicture::LayerCount; ++i)
-            picture.layers.append(JournalPicture::blankLayer(i, layerSizes.value(i, QSize(1, 1))));
+        // The old layers go first, so that the two pictures are never held together.
+        picture = JournalPicture();
+        for (int i = 0; i < JournalPicture::LayerCount; ++i) {
+            const QSize size = layerSizes.value(i, QSize(1, 1));
+            picture.layers.append(JournalPicture::blankLayer(i, size));
+            picture.drawn.append(QRect());
+            if (picture.layers.last().isNull())
+                return false;
+        }
     } else {
-        for (int i = 0; i < JournalPicture::LayerCount; ++i)
-            picture.resizeLayer(i, layerSizes.value(i, QSize(1, 1)));
+        for (int i = 0; i < JournalPicture::LayerCount; ++i) {
+            if (!picture.resizeLayer(i, layerSizes.value(i, QSize(1, 1))))
+                return false;
+        }
     }
     for (const Patch &patch : patches) {
-        QImage &layer = picture.layers[patch.layer];
-        const QRect place = QRect(patch.origin, patch.pixels.size()) & layer.rect();
-        const int rowBytes = place.width() * 4;
-        for (int y = 0; y < place.height(); ++y) {
-            memcpy(layer.scanLine(place.top() + y) + place.left() * 4,
-                   patch.pixels.constScanLine(y), size_t(rowBytes));
-        }
+        if (patch.layer >= 0 && patch.layer < JournalPicture::LayerCount)
+            picture.paste(patch.layer, patch.origin, patch.pixels);
     }
     picture.layerOpacity = layerOpacity;
     picture.currentLayer = currentLayer;
     picture.time = QDateTime::fromMSecsSinceEpoch(time, Qt::UTC);
+    return true;
 }

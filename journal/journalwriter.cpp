@@ -116,11 +116,14 @@ bool JournalWriter::writeBatch(QList<JournalRecord> &batch)
     bool appended = false;
     for (qsizetype i = first; i < batch.size(); ++i) {
         const bool snapshot = batch[i].kind == JournalRecord::Snapshot;
-        const QByteArray payload = batch[i].encode();
+        QByteArray payload;
+        const bool encoded = encode(batch[i], &payload);
         batch[i] = JournalRecord(); // its pixels are no longer needed
+        if (!encoded)
+            return false;
         const qint64 frameBytes = JournalFrame::HeaderBytes + payload.size();
         if (snapshot) {
-            if (!replaceWith(JournalFrame::frame(payload)))
+            if (!replaceWith(payload))
                 return false;
             snapshotBytes = frameBytes;
             stepBytes = 0;
@@ -143,14 +146,18 @@ bool JournalWriter::writeBatch(QList<JournalRecord> &batch)
 
 // The new journal is complete on the disk before it replaces the old one, so
 // a kill at any moment leaves one whole journal or the other.
-bool JournalWriter::replaceWith(const QByteArray &frame)
+bool JournalWriter::replaceWith(const QByteArray &payload)
 {
     file.reset();
     QSaveFile replacement(fileName);
     if (!replacement.open(QIODevice::WriteOnly))
         return fail(replacement.errorString());
-    replacement.write(JournalFrame::fileHeader());
-    replacement.write(frame);
+    const QByteArray header = JournalFrame::fileHeader() + JournalFrame::header(payload);
+    if (replacement.write(header) != header.size() || replacement.write(payload) != payload.size()) {
+        const QString reason = replacement.errorString();
+        replacement.cancelWriting();
+        return fail(reason);
+    }
     if (!replacement.commit())
         return fail(replacement.errorString());
     if (!syncFolder(fileName))
@@ -161,6 +168,20 @@ bool JournalWriter::replaceWith(const QByteArray &frame)
         file.reset();
         return fail(reason);
     }
+    return true;
+}
+
+// A record that cannot be encoded, or is too large for a frame, fails the
+// journal: it is never counted as written.
+bool JournalWriter::encode(const JournalRecord &record, QByteArray *payload)
+{
+    QString reason;
+    *payload = record.encode(&reason);
+    if (payload->isEmpty())
+        return fail(tr("a record cannot be written: %1").arg(reason));
+    if (payload->size() > JournalFrame::MaxPayloadBytes)
+        return fail(tr("a record of %1 MiB is more than the journal can hold")
+                            .arg(payload->size() >> 20));
     return true;
 }
 
@@ -178,12 +199,14 @@ bool JournalWriter::fold()
 {
     JournalReader reader(fileName);
     if (reader.read() != JournalReader::Complete)
-        return fail(tr("the journal could not be read back"));
-    const QByteArray frame
-            = JournalFrame::frame(JournalRecord::snapshotOf(reader.picture()).encode());
-    if (!replaceWith(frame))
+        return fail(
+                reader.errorString().isEmpty()
+                        ? tr("the journal could not be read back")
+                        : tr("the journal could not be read back: %1").arg(reader.errorString()));
+    QByteArray payload;
+    if (!encode(JournalRecord::snapshotOf(reader.picture()), &payload) || !replaceWith(payload))
         return false;
-    snapshotBytes = frame.size();
+    snapshotBytes = JournalFrame::HeaderBytes + payload.size();
     stepBytes = 0;
     return true;
 }

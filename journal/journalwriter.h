@@ -56,7 +56,8 @@ protected:
 
 private:
     bool writeBatch(QList<JournalRecord> &batch);
-    bool replaceWith(const QByteArray &frame);
+    bool encode(const JournalRecord &record, QByteArray *payload);
+    bool replaceWith(const QByteArray &payload);
     bool syncAppended();
     bool fold();
     bool fail(const QString &reason);

@@ -57,23 +57,24 @@ static JournalRecord recordOfState(const PictureDocument &document, JournalRecor
     return record;
 }
 
-void RecoveryJournal::recordStep(const QList<QRegion> &changed)
+void RecoveryJournal::recordStep(const QList<QRegion> &changed, const QList<bool> &wholeLayer)
 {
     if (!writer)
         return;
     JournalRecord record = recordOfState(*document, JournalRecord::Step);
     const QList<QImage> &layers = document->layers();
-    for (int i = 0; i < qMin(changed.size(), layers.size()); ++i) {
+    for (int i = 0; i < layers.size(); ++i) {
         const QImage &layer = layers[i];
-        if (changed[i].isEmpty())
+        const QRegion region = changed.value(i);
+        if (region.isEmpty() && !wholeLayer.value(i))
             continue;
-        if (QRegion(layer.rect()).subtracted(changed[i]).isEmpty()) {
+        if (wholeLayer.value(i) || QRegion(layer.rect()).subtracted(region).isEmpty()) {
             // A whole layer (a load, a sheet) goes shared, as in recordPicture().
             record.patches.append({i, QPoint(0, 0), layer});
             continue;
         }
         QSet<QPoint> tiles;
-        for (const QRect &rect : changed[i]) {
+        for (const QRect &rect : region) {
             const QRect area = rect & layer.rect();
             if (area.isEmpty())
                 continue;

@@ -35,8 +35,9 @@ public:
     void start();
     void start(std::unique_ptr<RecoverySlot> slot);
     // A step finished that changed these layer regions (one entry per layer,
-    // in layer coordinates).
-    void recordStep(const QList<QRegion> &changed);
+    // in layer coordinates), and all of each layer whose wholeLayer entry is
+    // true, whatever its size.
+    void recordStep(const QList<QRegion> &changed, const QList<bool> &wholeLayer = {});
     // The whole picture changed (an open of a picture, a restore).
     void recordPicture();
     // The picture is safe elsewhere or was given up: the journal goes.

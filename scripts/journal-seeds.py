@@ -57,6 +57,22 @@ def main():
     seeds['journal'] = journal
     seeds['cut-short'] = journal[:-7]
     seeds['damaged'] = bytes(damaged) + frame(compressed(snapshot))
+    # Layers as large as the layers take, one side beyond 32767 (a loaded
+    # image), their pixels blank, with a patch at their far corner.
+    wide = [(255, 33000, 8)] * 5
+    seeds['wide-layers'] = b'NIBJRNL1' + frame(compressed(
+        record(0, time, 0, wide, [(1, 32999, 7, 1, 1, bytes([0, 0, 200, 200]))])))
+    tall = [(255, 16, 1000000)] * 5
+    seeds['tall-layers'] = b'NIBJRNL1' + frame(compressed(
+        record(0, time, 0, tall, [(1, 15, 999999, 1, 1, bytes([0, 0, 200, 200]))])))
+    # A small journal claiming five 16384 x 16384 layers: far beyond the memory limit.
+    seeds['huge-claimed-layers'] = b'NIBJRNL1' + frame(compressed(
+        record(0, time, 0, [(255, 16384, 16384)] * 5, [])))
+    # The first step after the start is damaged, the start itself blank.
+    start = record(0, time, 0, [(255, 8, 6)] * 5, [])
+    first_step = bytearray(frame(compressed(step)))
+    first_step[-3] ^= 0x11
+    seeds['damaged-first-step'] = b'NIBJRNL1' + frame(compressed(start)) + bytes(first_step)
     for name, data in seeds.items():
         with open(os.path.join(OUT, name), 'wb') as out:
             out.write(data)

@@ -88,8 +88,29 @@
         <translation>nibora: --export braucht eine OUTPUT-Datei</translation>
     </message>
     <message>
-        <source>nibora: one FILE at most</source>
-        <translation>nibora: höchstens eine DATEI</translation>
+        <source>Displays version information.</source>
+        <translation>Zeigt Versionsinformation an.</translation>
+    </message>
+    <message numerus="yes">
+        <source>nibora: opening only the first file, %1; %n other file(s) not opened</source>
+        <translation>
+            <numerusform>nibora: nur die erste Datei wird geöffnet, %1; %n weitere Datei bleibt ungeöffnet</numerusform>
+            <numerusform>nibora: nur die erste Datei wird geöffnet, %1; %n weitere Dateien bleiben ungeöffnet</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Copyright (C) %1 The Nibora developers</source>
+        <translation>Copyright (C) %1 Die Nibora-Entwickler</translation>
+    </message>
+    <message>
+        <source>License GPLv3+: GNU GPL version 3 or later &lt;https://gnu.org/licenses/gpl.html&gt;.
+This is free software: you are free to change and redistribute it.
+There is NO WARRANTY, to the extent permitted by law.
+</source>
+        <translation>Lizenz GPLv3+: GNU GPL Version 3 oder neuer &lt;https://gnu.org/licenses/gpl.html&gt;.
+Dies ist freie Software: Sie dürfen sie ändern und weitergeben.
+Es gibt KEINE GARANTIE, soweit gesetzlich zulässig.
+</translation>
     </message>
 </context>
 <context>
@@ -166,6 +187,67 @@
     </message>
 </context>
 <context>
+    <name>JournalFile</name>
+    <message>
+        <source>it is a symbolic link, not a file</source>
+        <translation>es ist ein symbolischer Link, keine Datei</translation>
+    </message>
+    <message>
+        <source>it is not a regular file</source>
+        <translation>es ist keine reguläre Datei</translation>
+    </message>
+</context>
+<context>
+    <name>JournalReader</name>
+    <message>
+        <source>there is not enough memory for it</source>
+        <translation>dafür ist nicht genug Speicher da</translation>
+    </message>
+    <message>
+        <source>there is not enough memory for it: the picture needs %1 MiB, and Nibora&apos;s limit for the picture is %2 MiB</source>
+        <translation>dafür ist nicht genug Speicher da: Das Bild braucht %1 MiB, und Niboras Grenze für das Bild ist %2 MiB</translation>
+    </message>
+    <message>
+        <source>it is not a recovery journal</source>
+        <translation>es ist kein Wiederherstellungsjournal</translation>
+    </message>
+    <message>
+        <source>it ends before its first record is complete</source>
+        <translation>es endet, bevor sein erster Eintrag vollständig ist</translation>
+    </message>
+    <message>
+        <source>it is damaged at record %1</source>
+        <translation>es ist bei Eintrag %1 beschädigt</translation>
+    </message>
+</context>
+<context>
+    <name>JournalRecord</name>
+    <message>
+        <source>its current layer %1 does not exist</source>
+        <translation>seine aktuelle Ebene %1 gibt es nicht</translation>
+    </message>
+    <message>
+        <source>a layer of %1 x %2 pixels is not one a picture can have</source>
+        <translation>eine Ebene von %1 x %2 Pixeln kann kein Bild haben</translation>
+    </message>
+    <message>
+        <source>some of its pixels lie outside their layer</source>
+        <translation>einige seiner Pixel liegen außerhalb ihrer Ebene</translation>
+    </message>
+    <message>
+        <source>it would hold %1 MiB of pixels, more than a journal record can</source>
+        <translation>er enthielte %1 MiB Pixel, mehr als ein Journaleintrag fassen kann</translation>
+    </message>
+    <message>
+        <source>not enough memory</source>
+        <translation>nicht genug Speicher</translation>
+    </message>
+    <message>
+        <source>it could not be compressed</source>
+        <translation>er konnte nicht komprimiert werden</translation>
+    </message>
+</context>
+<context>
     <name>JournalWriter</name>
     <message>
         <source>the journal has no start</source>
@@ -178,6 +260,18 @@
     <message>
         <source>the journal could not be read back</source>
         <translation>das Journal konnte nicht zurückgelesen werden</translation>
+    </message>
+    <message>
+        <source>a record cannot be written: %1</source>
+        <translation>ein Eintrag kann nicht geschrieben werden: %1</translation>
+    </message>
+    <message>
+        <source>a record of %1 MiB is more than the journal can hold</source>
+        <translation>ein Eintrag von %1 MiB ist mehr, als das Journal fassen kann</translation>
+    </message>
+    <message>
+        <source>the journal could not be read back: %1</source>
+        <translation>das Journal konnte nicht zurückgelesen werden: %1</translation>
     </message>
 </context>
 <context>
@@ -743,6 +837,54 @@ Für das Stiftgerät angepasst von den Nibora-Entwicklern.</translation>
         <source>Pan: dragging moves the picture (or hold Space)</source>
         <translation>Verschieben: Ziehen bewegt das Bild (oder Leertaste halten)</translation>
     </message>
+    <message>
+        <source>Draw on layer %1</source>
+        <translation>Auf Ebene %1 zeichnen</translation>
+    </message>
+    <message>
+        <source>Width preset %1</source>
+        <translation>Breitenvorgabe %1</translation>
+    </message>
+    <message>
+        <source>Opacity preset %1</source>
+        <translation>Deckkraftvorgabe %1</translation>
+    </message>
+    <message>
+        <source>Brush</source>
+        <translation>Pinsel</translation>
+    </message>
+    <message>
+        <source>Pencil</source>
+        <translation>Bleistift</translation>
+    </message>
+    <message>
+        <source>Eraser</source>
+        <translation>Radierer</translation>
+    </message>
+    <message>
+        <source>Set width</source>
+        <translation>Breite festlegen</translation>
+    </message>
+    <message>
+        <source>Set opacity</source>
+        <translation>Deckkraft festlegen</translation>
+    </message>
+    <message>
+        <source>Zoom</source>
+        <translation>Zoom</translation>
+    </message>
+    <message>
+        <source>Pan</source>
+        <translation>Verschieben</translation>
+    </message>
+    <message>
+        <source>Layer %1 is hidden</source>
+        <translation>Ebene %1 ist verborgen</translation>
+    </message>
+    <message>
+        <source>Layer %1 is shown</source>
+        <translation>Ebene %1 ist sichtbar</translation>
+    </message>
 </context>
 <context>
     <name>PictureDocument</name>
@@ -843,10 +985,6 @@ Für das Stiftgerät angepasst von den Nibora-Entwicklern.</translation>
         <translation>Wiederherstellen</translation>
     </message>
     <message>
-        <source>Part of its recovery journal is damaged: the picture comes back as far as the journal can be trusted.</source>
-        <translation>Ein Teil seines Wiederherstellungsjournals ist beschädigt: Das Bild kommt so weit zurück, wie dem Journal zu trauen ist.</translation>
-    </message>
-    <message>
         <source>Unsaved work cannot be kept for recovery after a crash.</source>
         <translation>Ungespeicherte Arbeit kann nicht für eine Wiederherstellung nach einem Absturz aufbewahrt werden.</translation>
     </message>
@@ -855,8 +993,26 @@ Für das Stiftgerät angepasst von den Nibora-Entwicklern.</translation>
         <translation>Das Malen geht weiter; speichern Sie oft.</translation>
     </message>
     <message>
-        <source>An unsaved picture was left behind, but its recovery journal cannot be read.</source>
-        <translation>Ein ungespeichertes Bild ist zurückgeblieben, aber sein Wiederherstellungsjournal kann nicht gelesen werden.</translation>
+        <source>Its recovery journal is damaged at record %1: the picture comes back as far as the journal can be trusted.</source>
+        <translation>Sein Wiederherstellungsjournal ist bei Eintrag %1 beschädigt: Das Bild kommt so weit zurück, wie dem Journal zu trauen ist.</translation>
+    </message>
+    <message>
+        <source>An unsaved picture was left behind, but it cannot be restored.</source>
+        <translation>Ein ungespeichertes Bild ist zurückgeblieben, aber es kann nicht wiederhergestellt werden.</translation>
+    </message>
+    <message>
+        <source>Its recovery journal %1 cannot be restored: %2.
+The journal is kept for the next start; Discard deletes it.</source>
+        <translation>Sein Wiederherstellungsjournal %1 kann nicht wiederhergestellt werden: %2.
+Das Journal bleibt für den nächsten Start erhalten; Verwerfen löscht es.</translation>
+    </message>
+    <message>
+        <source>it is damaged at record %1, and nothing was drawn before it</source>
+        <translation>es ist bei Eintrag %1 beschädigt, und davor wurde nichts gezeichnet</translation>
+    </message>
+    <message>
+        <source>its layers could not be put into the picture</source>
+        <translation>seine Ebenen konnten nicht in das Bild gesetzt werden</translation>
     </message>
 </context>
 <context>

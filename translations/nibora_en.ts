@@ -2,6 +2,16 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US">
 <context>
+    <name>CommandLine</name>
+    <message numerus="yes">
+        <source>nibora: opening only the first file, %1; %n other file(s) not opened</source>
+        <translation>
+            <numerusform>nibora: opening only the first file, %1; %n other file not opened</numerusform>
+            <numerusform>nibora: opening only the first file, %1; %n other files not opened</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>OpenRasterReader</name>
     <message numerus="yes">
         <source>%n layer(s) with a blend mode were merged into the layer below.</source>

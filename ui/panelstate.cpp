@@ -6,6 +6,7 @@
 
 #include <QButtonGroup>
 #include <QPainter>
+#include <QPalette>
 #include <QPushButton>
 
 PanelState::PanelState(MainWindow *window) : QObject(window), window(window)
@@ -22,24 +23,33 @@ PanelState::PanelState(MainWindow *window) : QObject(window), window(window)
                QT_TR_NOOP("Opacity preset 2: faint"), QT_TR_NOOP("Opacity preset 3: medium"),
                QT_TR_NOOP("Opacity preset 4: faint, barely following the pressure"),
                QT_TR_NOOP("Opacity preset 5: nearly opaque")};
+    // The captions are a few letters ("V", "w1", "Set..."); a screen reader
+    // reads each button's accessible name and description instead.
     for (int i = 0; i < TabletCanvas::LayerCount; ++i) {
+        describe(window->layerButtons[i], tr("Layer %1").arg(i + 1),
+                 tr("Draw on layer %1").arg(i + 1));
         window->layerButtons[i]->setToolTip(tr("Layer %1").arg(i + 1));
-        window->visibilityButtons[i]->setToolTip(tr("Show or hide layer %1").arg(i + 1));
+        describe(window->visibilityButtons[i], tr("Show or hide layer %1").arg(i + 1),
+                 tr("Show or hide layer %1").arg(i + 1));
         layers << window->layerButtons[i];
     }
     for (int i = 0; i < PenPresetCount; ++i) {
-        window->widthPresetButtons[i]->setToolTip(tr(widthNames[i]));
-        window->opacityPresetButtons[i]->setToolTip(tr(opacityNames[i]));
+        describe(window->widthPresetButtons[i], tr("Width preset %1").arg(i + 1), tr(widthNames[i]));
+        describe(window->opacityPresetButtons[i], tr("Opacity preset %1").arg(i + 1),
+                 tr(opacityNames[i]));
         widths << window->widthPresetButtons[i];
         opacities << window->opacityPresetButtons[i];
     }
-    window->brushButton->setToolTip(tr("Brush: the stroke replaces what lies below"));
-    window->pencilButton->setToolTip(tr("Pencil: the stroke blends over what lies below"));
-    window->eraserButton->setToolTip(tr("Eraser: the stroke clears the current layer"));
-    window->widthSetButton->setToolTip(tr("Set the minimum width and the pressure divisor"));
-    window->opacitySetButton->setToolTip(tr("Set the minimum opacity and the pressure divisor"));
-    window->zoomButton->setToolTip(tr("Zoom: 1, 2, 4 and 8 times (Ctrl + wheel too)"));
-    window->panButton->setToolTip(tr("Pan: dragging moves the picture (or hold Space)"));
+    describe(window->brushButton, tr("Brush"), tr("Brush: the stroke replaces what lies below"));
+    describe(window->pencilButton, tr("Pencil"),
+             tr("Pencil: the stroke blends over what lies below"));
+    describe(window->eraserButton, tr("Eraser"), tr("Eraser: the stroke clears the current layer"));
+    describe(window->widthSetButton, tr("Set width"),
+             tr("Set the minimum width and the pressure divisor"));
+    describe(window->opacitySetButton, tr("Set opacity"),
+             tr("Set the minimum opacity and the pressure divisor"));
+    describe(window->zoomButton, tr("Zoom"), tr("Zoom: 1, 2, 4 and 8 times (Ctrl + wheel too)"));
+    describe(window->panButton, tr("Pan"), tr("Pan: dragging moves the picture (or hold Space)"));
 
     layerGroup = makeGroup(layers);
     toolGroup = makeGroup({window->brushButton, window->pencilButton, window->eraserButton});
@@ -52,6 +62,15 @@ PanelState::PanelState(MainWindow *window) : QObject(window), window(window)
     connect(canvas, &TabletCanvas::layerOpacityChanged, this, &PanelState::showVisibility);
     connect(canvas, &TabletCanvas::zoomChanged, this, &PanelState::refresh);
     refresh();
+}
+
+// The tooltip shows the description to those who see the button (a layer's
+// shows its name, which says it all there).
+void PanelState::describe(QAbstractButton *button, const QString &name, const QString &description)
+{
+    button->setAccessibleName(name);
+    button->setAccessibleDescription(description);
+    button->setToolTip(description);
 }
 
 // Ids are the buttons' order in the list.
@@ -132,4 +151,13 @@ void PanelState::showVisibility(int index)
     QPushButton *button = window->visibilityButtons[index];
     if (button->styleSheet() != sheet)
         button->setStyleSheet(sheet);
+    // The faces are fixed, white or grey, whatever the palette; black text
+    // reads on both, where a dark theme's light text would vanish on white.
+    QPalette palette = button->palette();
+    if (palette.color(QPalette::ButtonText) != QColor(Qt::black)) {
+        palette.setColor(QPalette::ButtonText, Qt::black);
+        button->setPalette(palette);
+    }
+    button->setAccessibleDescription(hidden ? tr("Layer %1 is hidden").arg(index + 1)
+                                            : tr("Layer %1 is shown").arg(index + 1));
 }

@@ -10,7 +10,8 @@ class QButtonGroup;
 // Shows the canvas's settings on the tool panel: the current layer, tool,
 // width and opacity presets in exclusive groups of checkable buttons, Pan
 // and Zoom (with its factor) pressed while on, and each layer's visibility
-// on its "V" button. Gives every button its tooltip.
+// on its "V" button, in black text on its white or grey face. Gives every
+// button its tooltip and its accessible name and description.
 class PanelState : public QObject
 {
     Q_OBJECT
@@ -26,6 +27,7 @@ public slots:
     void showVisibility(int index);
 
 private:
+    static void describe(QAbstractButton *button, const QString &name, const QString &description);
     QButtonGroup *makeGroup(const QList<QAbstractButton *> &buttons);
     static void check(QButtonGroup *group, int id);
 

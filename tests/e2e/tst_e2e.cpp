@@ -104,6 +104,7 @@ const QPoint S4From(950, 680), S4To(1100, 680); // layer 3, drawn after panning
 const QPoint S5From(300, 600), S5To(500, 650);  // layer 1, drawn after saving
 const QPoint S6From(960, 420), S6To(1220, 560); // layer 2, undone and redone
 const QPoint S7From(250, 620), S7To(780, 560);  // layer 2, before the program is killed
+const QPoint S8From(700, 100), S8To(1000, 300); // before the program is ended by a signal
 
 // Kills this many milliseconds after a stroke's release, to hit the journal
 // while it writes.
@@ -258,6 +259,10 @@ private slots:
     void killDuringJournalWriteLosesAtMostThatStroke();
     void restoredWindowKeepsWholePanel();
     void exitFromFileMenuEndsWithZero();
+    void signalOnUntouchedPictureLeavesNothing_data();
+    void signalOnUntouchedPictureLeavesNothing();
+    void signalOnChangedPictureKeepsItForNextStart();
+    void killedProgramOpensFileOnlyThroughQuestion();
     void scaleTwoShowsPanelAndSharpStroke();
 
 private:
@@ -300,7 +305,9 @@ private:
     QList<QRgb> journalPixels(const QPoint &p) const;
     QString waitForJournalChange(const QPoint &p, const QList<QRgb> &before);
     QList<QPair<QString, QSize>> programWindows(const QProcess *process = nullptr);
-    QString killAndRestore();
+    QString killAndRestore(const QStringList &arguments = {});
+    QString startProgram();
+    QString endBySignal(int signalNumber);
     QList<QRect> excludedAreas() const;
     QString panelShown(const QImage &frame, const QList<PanelButton> &panel,
                        const QPoint &origin) const;
@@ -770,7 +777,7 @@ QList<QPair<QString, QSize>> EndToEndTest::programWindows(const QProcess *proces
 // Kills the program as a crash would (if it still runs), starts it again,
 // answers the recovery question with Return (Restore is its default) and
 // waits for the maximized window.
-QString EndToEndTest::killAndRestore()
+QString EndToEndTest::killAndRestore(const QStringList &arguments)
 {
     // (A process id of 0 would be the whole process group, this test's too.)
     if (m_program.state() == QProcess::Running && m_program.processId() > 0) {
@@ -780,7 +787,7 @@ QString EndToEndTest::killAndRestore()
     }
     QProcessEnvironment environment = m_environment;
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    QString error = startDaemon(m_program, QStringLiteral(NIBORA_BINARY), {}, environment);
+    QString error = startDaemon(m_program, QStringLiteral(NIBORA_BINARY), arguments, environment);
     if (!error.isEmpty())
         return error;
 
@@ -801,12 +808,20 @@ QString EndToEndTest::killAndRestore()
                               QStringLiteral("key"), QStringLiteral("Return")});
     if (!answered.ok)
         return answered.error;
+    // The question gone, the main window is there (with the next question
+    // over it where a FILE is to open).
     error = waitFor(
             [&] {
-                const auto windows = programWindows();
-                main = windows.size() == 1 && windows.first().second == m_windowSize
-                        ? windows.first().first
-                        : QString();
+                main.clear();
+                bool asking = false;
+                for (const auto &window : programWindows()) {
+                    if (window.first == prompt)
+                        asking = true;
+                    else if (window.second == m_windowSize)
+                        main = window.first;
+                }
+                if (asking)
+                    main.clear();
                 return !main.isEmpty() || m_program.state() == QProcess::NotRunning;
             },
             StartTimeoutMs, QStringLiteral("the window after the picture was restored"));
@@ -816,6 +831,48 @@ QString EndToEndTest::killAndRestore()
         return QStringLiteral("the program ended after the restore");
     m_window = main;
     m_parked = -1;
+    return {};
+}
+
+// Starts the program again, without a FILE, and waits for its maximized
+// window and its journal: nothing is offered.
+QString EndToEndTest::startProgram()
+{
+    QProcessEnvironment environment = m_environment;
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    QString error = startDaemon(m_program, QStringLiteral(NIBORA_BINARY), {}, environment);
+    if (!error.isEmpty())
+        return error;
+    QString main;
+    error = waitFor(
+            [&] {
+                const auto windows = programWindows();
+                main = windows.size() == 1 && windows.first().second == m_windowSize
+                        ? windows.first().first
+                        : QString();
+                return (!main.isEmpty() && journals().size() == 1)
+                        || m_program.state() == QProcess::NotRunning;
+            },
+            StartTimeoutMs, QStringLiteral("the window and its journal"));
+    if (!error.isEmpty())
+        return error;
+    if (m_program.state() != QProcess::Running)
+        return QStringLiteral("the program ended as it started");
+    m_window = main;
+    m_parked = -1;
+    return {};
+}
+
+// Sends the program a signal and waits for it to end.
+QString EndToEndTest::endBySignal(int signalNumber)
+{
+    if (m_program.state() != QProcess::Running || m_program.processId() <= 0)
+        return QStringLiteral("the program is not running");
+    ::kill(pid_t(m_program.processId()), signalNumber);
+    if (!m_program.waitForFinished(SettleTimeoutMs))
+        return QStringLiteral("the program did not end on signal %1").arg(signalNumber);
+    if (m_program.exitStatus() != QProcess::NormalExit)
+        return QStringLiteral("the program died of signal %1 instead of ending").arg(signalNumber);
     return {};
 }
 
@@ -1861,6 +1918,76 @@ void EndToEndTest::exitFromFileMenuEndsWithZero()
     QCOMPARE(QString::fromLocal8Bit(m_program.readAllStandardError()).remove(suppressionsUsed),
              QString());
     // A clean exit leaves no journal behind.
+    QCOMPARE(journals(), QStringList());
+}
+
+void EndToEndTest::signalOnUntouchedPictureLeavesNothing_data()
+{
+    QTest::addColumn<int>("signalNumber");
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGINT") << int(SIGINT);
+    QTest::newRow("SIGHUP") << int(SIGHUP);
+}
+
+// Ended by a signal with nothing unsaved, the program leaves no journal: the
+// next start offers nothing.
+void EndToEndTest::signalOnUntouchedPictureLeavesNothing()
+{
+    QFETCH(int, signalNumber);
+    CHECK(startProgram());
+    CHECK(endBySignal(signalNumber));
+    QCOMPARE(journals(), QStringList());
+    QCOMPARE(m_program.readAllStandardOutput(), QByteArray());
+}
+
+// SIGTERM with a stroke unsaved ends the program as a desktop session's end
+// does: the journal stays, and the next start offers the picture back.
+void EndToEndTest::signalOnChangedPictureKeepsItForNextStart()
+{
+    CHECK(startProgram());
+    const QPoint middle = (S8From + S8To) / 2;
+    const QList<QRgb> journalled = journalPixels(middle);
+    CHECK(drag(S8From, S8To));
+    QImage drawn;
+    CHECK(park(&drawn));
+    CHECK(waitForJournalChange(middle, journalled));
+    CHECK(endBySignal(SIGTERM));
+    QCOMPARE(journals().size(), 1);
+
+    CHECK(killAndRestore());
+    QImage restored;
+    CHECK(park(&restored));
+    CHECK(compareUnmoved(restored, drawn, QStringLiteral("the picture offered after SIGTERM")));
+}
+
+// kill -9 with the restored picture changed, then `nibora untitled.ora`:
+// after the restore the file opens only through the question, whose Cancel
+// keeps the restored picture.
+void EndToEndTest::killedProgramOpensFileOnlyThroughQuestion()
+{
+    QImage before;
+    CHECK(park(&before));
+    const QPoint middle = (S2From + S2To) / 2;
+    const QList<QRgb> journalled = journalPixels(middle);
+    CHECK(drag(S2From, S2To));
+    QImage drawn;
+    CHECK(park(&drawn));
+    CHECK(waitForJournalChange(middle, journalled));
+
+    CHECK(killAndRestore({m_home->filePath(QStringLiteral("untitled.ora"))}));
+    CHECK(answerQuestion(QStringLiteral("the question to save the picture first"),
+                         QStringLiteral("Escape")));
+    QImage restored;
+    CHECK(park(&restored));
+    CHECK(compareUnmoved(restored, drawn, QStringLiteral("the restored picture after Cancel")));
+    QCOMPARE(journals().size(), 1);
+
+    // Ctrl+Q: File > Exit; D discards, and the journal goes.
+    const Run quit
+            = run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+q")});
+    QVERIFY2(quit.ok, qPrintable(quit.error));
+    CHECK(answerQuestion(QStringLiteral("the question to save the changes"), QStringLiteral("d")));
+    QVERIFY2(m_program.waitForFinished(SettleTimeoutMs), "the program did not end after Discard");
     QCOMPARE(journals(), QStringList());
 }
 

@@ -1,8 +1,9 @@
-// libFuzzer target: any bytes read as a recovery journal. A journal that
-// gives no picture must say so in its status; one that gives a picture must
-// give five layers in the journal's format within the record's bounds, with
-// an opacity entry each and a current layer among them, which written again
-// as one record reads back the same.
+// libFuzzer target: any bytes as a whole recovery journal file, read by the
+// reader the program starts with, under a memory limit. A journal that gives
+// no picture must say so in its status, with a reason; one that gives a
+// picture must give five layers in the journal's format within the layers'
+// bounds and the memory limit, with an opacity entry each and a current layer
+// among them, which written again as one record reads back the same.
 //
 // Input starting with "R" is a list of records instead, each a kind byte, a
 // 16-bit length (little-endian) and that many bytes: kind "p" is a plain
@@ -14,6 +15,7 @@
 #include "journal/journalpicture.h"
 #include "journal/journalreader.h"
 #include "journal/journalrecord.h"
+#include "raster/layergrowth.h"
 
 #include "fuzzapplication.h"
 
@@ -34,6 +36,9 @@ namespace {
 
 // Writing a large picture again costs seconds of compression and finds nothing more.
 constexpr qint64 RoundTripPixels = 256 * 256;
+// Small enough that the memory limit's refusals are reached often, and that
+// the pictures within it stay far below libFuzzer's memory limit.
+constexpr qint64 MemoryLimit = qint64(256) << 20;
 
 QString journalPath;
 
@@ -75,15 +80,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
 
     JournalReader reader(journalPath);
+    reader.setMemoryLimit(MemoryLimit);
     const JournalReader::Status status = reader.read();
     if (status != reader.status())
         fail("read() and status() disagree");
     const JournalPicture &picture = reader.picture();
-    if (status == JournalReader::Unusable || status == JournalReader::Empty) {
+    if (status == JournalReader::Unusable || status == JournalReader::Empty
+        || status == JournalReader::NoMemory) {
         if (!picture.isNull() || reader.recordCount() != 0)
             fail("a picture from a journal that gave none");
+        if (status != JournalReader::Empty && reader.errorString().isEmpty())
+            fail("no reason for a journal that gave no picture");
         return 0;
     }
+    if ((status == JournalReader::Damaged) != (reader.damagedRecord() > 0))
+        fail("a damaged record that the status does not tell, or the other way round");
 
     if (picture.isNull() || reader.recordCount() < 1)
         fail("no picture from a journal that gave one");
@@ -97,6 +108,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             fail("a layer of another format or beyond the bounds");
         pixels += qint64(layer.width()) * layer.height();
     }
+    if (LayerGrowth::pictureBytes(LayerGrowth::sizesOf(picture.layers)) > MemoryLimit)
+        fail("a picture beyond the memory limit");
 
     if (pixels > RoundTripPixels)
         return 0;

@@ -61,14 +61,20 @@ private slots:
     void iconsHaveTheirSizes_data();
     void iconsHaveTheirSizes();
     void manualPageFormatsCleanly();
+    void changelogNamesThisVersion();
     void installedProgramReportsTheVersion();
+    void installedProgramSpeaksGerman();
     void packageHoldsTheInstalledTree();
+    void lintianFindsOnlyTheMissingAddress();
 
 private:
     QString installed(const QString &path) const { return m_root->filePath(path); }
     QStringList installedFiles() const;
+    QByteArray gunzipped(const QString &path) const;
 
     std::unique_ptr<QTemporaryDir> m_root;
+    std::unique_ptr<QTemporaryDir> m_packageDir;
+    QString m_deb; // the Debian package CPack made of this build
 };
 
 void TestInstall::initTestCase()
@@ -82,6 +88,27 @@ void TestInstall::initTestCase()
                                     QStringLiteral("--prefix"), QStringLiteral("/usr")},
                                    environment);
     QVERIFY2(install.ok(), install.report().constData());
+
+    m_packageDir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_packageDir->isValid());
+    const Run cpack
+            = runProcess(QStringLiteral(NIBORA_CPACK),
+                         {QStringLiteral("-G"), QStringLiteral("DEB"), QStringLiteral("--config"),
+                          QStringLiteral(NIBORA_BUILD_DIR "/CPackConfig.cmake"),
+                          QStringLiteral("-B"), m_packageDir->path()});
+    QVERIFY2(cpack.ok(), cpack.report().constData());
+    const QStringList debs
+            = QDir(m_packageDir->path())
+                      .entryList({QStringLiteral("nibora_" NIBORA_VERSION "_*.deb")}, QDir::Files);
+    QCOMPARE(debs.size(), 1);
+    m_deb = m_packageDir->filePath(debs.first());
+}
+
+QByteArray TestInstall::gunzipped(const QString &path) const
+{
+    const Run gunzip = runProcess(QStringLiteral("gzip"),
+                                  {QStringLiteral("-d"), QStringLiteral("-c"), installed(path)});
+    return gunzip.ok() ? gunzip.out : QByteArray();
 }
 
 // Every file below the DESTDIR, as a path without it ("usr/bin/nibora").
@@ -104,8 +131,9 @@ void TestInstall::installsEveryFile_data()
           QStringLiteral("usr/share/icons/hicolor/scalable/apps/%1.svg"),
           QStringLiteral("usr/share/icons/hicolor/48x48/apps/%1.png"),
           QStringLiteral("usr/share/icons/hicolor/256x256/apps/%1.png"),
-          QStringLiteral("usr/share/man/man1/nibora.1"),
-          QStringLiteral("usr/share/doc/nibora/LICENSE")}) {
+          QStringLiteral("usr/share/man/man1/nibora.1.gz"),
+          QStringLiteral("usr/share/doc/nibora/copyright"),
+          QStringLiteral("usr/share/doc/nibora/changelog.gz")}) {
         const QString file = path.contains(QLatin1String("%1")) ? path.arg(AppId) : path;
         QTest::newRow(qPrintable(file)) << file;
     }
@@ -136,7 +164,8 @@ void TestInstall::desktopEntryOffersWhatTheProgramReads()
 {
     const QHash<QString, QString> entry = desktopEntry(
             readFile(installed(QStringLiteral("usr/share/applications/%1.desktop").arg(AppId))));
-    QCOMPARE(entry.value(QStringLiteral("Exec")), QStringLiteral("nibora %F"));
+    // One file: the program opens one picture at a time.
+    QCOMPARE(entry.value(QStringLiteral("Exec")), QStringLiteral("nibora %f"));
     QCOMPARE(entry.value(QStringLiteral("Icon")), AppId);
     QCOMPARE(entry.value(QStringLiteral("GenericName")), QStringLiteral("Painting program"));
     QCOMPARE(entry.value(QStringLiteral("Categories")),
@@ -169,6 +198,7 @@ void TestInstall::metainfoNamesTheInstalledFiles()
     QXmlStreamReader xml(
             readFile(installed(QStringLiteral("usr/share/metainfo/%1.metainfo.xml").arg(AppId))));
     QString id, launchable, binary, release;
+    QStringList mediaTypes;
     while (!xml.atEnd()) {
         if (xml.readNext() != QXmlStreamReader::StartElement)
             continue;
@@ -178,6 +208,8 @@ void TestInstall::metainfoNamesTheInstalledFiles()
             launchable = xml.readElementText();
         else if (xml.name() == QLatin1String("binary"))
             binary = xml.readElementText();
+        else if (xml.name() == QLatin1String("mediatype"))
+            mediaTypes << xml.readElementText();
         else if (xml.name() == QLatin1String("release") && release.isEmpty())
             release = xml.attributes().value(QLatin1String("version")).toString();
     }
@@ -188,6 +220,8 @@ void TestInstall::metainfoNamesTheInstalledFiles()
     QCOMPARE(binary, QStringLiteral("nibora"));
     QVERIFY(QFileInfo(installed(QStringLiteral("usr/bin/") + binary)).isExecutable());
     QCOMPARE(release, QStringLiteral(NIBORA_VERSION));
+    // Software centres find Nibora for OpenRaster files.
+    QCOMPARE(mediaTypes, QStringList{QStringLiteral("image/openraster")});
 }
 
 void TestInstall::iconsHaveTheirSizes_data()
@@ -218,49 +252,86 @@ void TestInstall::iconsHaveTheirSizes()
 
 void TestInstall::manualPageFormatsCleanly()
 {
-    const Run page
-            = runProcess(QStringLiteral("groff"),
-                         {QStringLiteral("-man"), QStringLiteral("-Tutf8"), QStringLiteral("-ww"),
-                          installed(QStringLiteral("usr/share/man/man1/nibora.1"))});
-    QVERIFY2(page.ok(), page.report().constData());
-    QCOMPARE(page.err, QByteArray());
-    const QString text
-            = QString::fromUtf8(page.out).remove(QRegularExpression(QStringLiteral(".\b")));
+    const QByteArray source = gunzipped(QStringLiteral("usr/share/man/man1/nibora.1.gz"));
+    QVERIFY(source.startsWith(".TH NIBORA 1"));
+    QProcess groff;
+    groff.start(QStringLiteral("groff"),
+                {QStringLiteral("-man"), QStringLiteral("-Tutf8"), QStringLiteral("-ww")});
+    QVERIFY(groff.waitForStarted());
+    groff.write(source);
+    groff.closeWriteChannel();
+    QVERIFY(groff.waitForFinished());
+    QCOMPARE(groff.exitCode(), 0);
+    QCOMPARE(groff.readAllStandardError(), QByteArray());
+    const QString text = QString::fromUtf8(groff.readAllStandardOutput())
+                                 .remove(QRegularExpression(QStringLiteral(".\b")));
     for (const QString &expected :
          {QStringLiteral("OPTIONS"), QStringLiteral("FILES"), QStringLiteral("ENVIRONMENT"),
           QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("QT_QPA_GENERIC_PLUGINS"),
           QStringLiteral("evdevtablet"), QStringLiteral("linuxfb"),
+          QStringLiteral("~/.config/Nibora/nibora.conf"),
+          QStringLiteral("~/.local/share/nibora/recovery/"),
           QStringLiteral("Nibora ") + QStringLiteral(NIBORA_VERSION)})
         QVERIFY2(text.contains(expected), qPrintable(expected));
 }
 
+// A Debian changelog whose latest entry is this version's.
+void TestInstall::changelogNamesThisVersion()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QFile changelog(dir.filePath(QStringLiteral("changelog")));
+    QVERIFY(changelog.open(QIODevice::WriteOnly));
+    changelog.write(gunzipped(QStringLiteral("usr/share/doc/nibora/changelog.gz")));
+    changelog.close();
+    const Run parsed = runProcess(QStringLiteral("dpkg-parsechangelog"),
+                                  {QStringLiteral("-l"), changelog.fileName(), QStringLiteral("-S"),
+                                   QStringLiteral("Version")});
+    QVERIFY2(parsed.ok(), parsed.report().constData());
+    QCOMPARE(parsed.err, QByteArray());
+    QCOMPARE(parsed.out, QByteArray(NIBORA_VERSION "\n"));
+}
+
 // The installed program, with nothing of the build tree around it: it loads
-// its libraries and reports the project's version.
+// its libraries and reports the project's version, as GNU programs do.
 void TestInstall::installedProgramReportsTheVersion()
 {
-    const Run version
-            = runProcess(installed(QStringLiteral("usr/bin/nibora")), {QStringLiteral("--version")},
-                         QProcessEnvironment::systemEnvironment(), 30000);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LANGUAGE"), QStringLiteral("en"));
+    const Run version = runProcess(installed(QStringLiteral("usr/bin/nibora")),
+                                   {QStringLiteral("--version")}, environment, 30000);
     QVERIFY2(version.ok(), version.report().constData());
-    QCOMPARE(version.out, QByteArray("nibora " NIBORA_VERSION "\n"));
+    const QList<QByteArray> lines = version.out.split('\n');
+    QCOMPARE(lines.size(), 6); // five and the last newline
+    QCOMPARE(lines.at(0), QByteArray("nibora " NIBORA_VERSION));
+    QVERIFY2(
+            QRegularExpression(QStringLiteral("^Copyright \\(C\\) 20\\d\\d The Nibora developers$"))
+                    .match(QString::fromUtf8(lines.at(1)))
+                    .hasMatch(),
+            lines.at(1).constData());
+    QVERIFY2(lines.at(2).startsWith("License GPLv3+: GNU GPL version 3 or later"),
+             lines.at(2).constData());
+    QCOMPARE(lines.at(4), QByteArray("There is NO WARRANTY, to the extent permitted by law."));
+}
+
+// LANGUAGE=de: the help is German, Nibora's texts and Qt's alike.
+void TestInstall::installedProgramSpeaksGerman()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LANGUAGE"), QStringLiteral("de"));
+    const Run help = runProcess(installed(QStringLiteral("usr/bin/nibora")),
+                                {QStringLiteral("--help")}, environment, 30000);
+    QVERIFY2(help.ok(), help.report().constData());
+    const QString text = QString::fromUtf8(help.out);
+    for (const QString &expected :
+         {QStringLiteral("Ein kleines Malprogramm"), QStringLiteral("[DATEI]"),
+          QStringLiteral("Optionen:"), QStringLiteral("Zeigt Versionsinformation an.")})
+        QVERIFY2(text.contains(expected), qPrintable(text));
 }
 
 void TestInstall::packageHoldsTheInstalledTree()
 {
-    QTemporaryDir output;
-    QVERIFY(output.isValid());
-    const Run cpack
-            = runProcess(QStringLiteral(NIBORA_CPACK),
-                         {QStringLiteral("-G"), QStringLiteral("DEB"), QStringLiteral("--config"),
-                          QStringLiteral(NIBORA_BUILD_DIR "/CPackConfig.cmake"),
-                          QStringLiteral("-B"), output.path()});
-    QVERIFY2(cpack.ok(), cpack.report().constData());
-    const QStringList debs
-            = QDir(output.path())
-                      .entryList({QStringLiteral("nibora_" NIBORA_VERSION "_*.deb")}, QDir::Files);
-    QCOMPARE(debs.size(), 1);
-    const QString deb = output.filePath(debs.first());
-
+    const QString deb = m_deb;
     // Its files are the installed tree's, each where `make install` put it.
     const Run contents
             = runProcess(QStringLiteral("dpkg-deb"), {QStringLiteral("--contents"), deb});
@@ -282,6 +353,30 @@ void TestInstall::packageHoldsTheInstalledTree()
     // The libraries the program links, found by dpkg-shlibdeps.
     for (const char *library : {"libc6 (", "libqt6core6 (", "libqt6gui6 (", "libqt6widgets6 ("})
         QVERIFY2(fields.out.contains(library), fields.out.constData());
+}
+
+// Lintian, as Debian checks a package: nothing but the maintainer's missing
+// address, which the project has none to give (in the control file and in
+// the changelog's trailer).
+void TestInstall::lintianFindsOnlyTheMissingAddress()
+{
+    const Run lintian = runProcess(QStringLiteral("lintian"), {m_deb},
+                                   QProcessEnvironment::systemEnvironment(), 240000);
+    QVERIFY2(lintian.finished, lintian.report().constData());
+    static const QStringList allowed{QStringLiteral("malformed-contact"),
+                                     QStringLiteral("bogus-mail-host-in-debian-changelog")};
+    QStringList faults;
+    for (const QByteArray &line : lintian.out.split('\n')) {
+        // "E: nibora: tag details" or "W: ..."; information and notes pass.
+        if (!line.startsWith("E: ") && !line.startsWith("W: "))
+            continue;
+        const QList<QByteArray> words = line.split(' ');
+        if (words.size() < 3 || !allowed.contains(QString::fromUtf8(words.at(2))))
+            faults << QString::fromUtf8(line);
+    }
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    // Lintian did read the package: it names the address.
+    QVERIFY2(lintian.out.contains("malformed-contact"), lintian.report().constData());
 }
 
 QTEST_GUILESS_MAIN(TestInstall)

@@ -2,6 +2,7 @@
 // without a window and answers with its exit code and one line on standard
 // error, leaving OUTPUT alone on any failure; --help and --version print.
 
+#include "app/commandline.h"
 #include "io/layeredpicture.h"
 #include "io/openrasterreader.h"
 #include "io/openrasterwriter.h"
@@ -15,6 +16,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cstdio>
+#include <unistd.h>
 
 namespace {
 
@@ -47,6 +51,29 @@ Result runNibora(const QStringList &arguments, const QString &workingDirectory)
     return result;
 }
 
+// What run() writes to standard error, caught through a pipe in its place.
+template<typename Run>
+QByteArray standardErrorOf(Run run)
+{
+    std::fflush(stderr);
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0)
+        return "no pipe";
+    const int saved = dup(STDERR_FILENO);
+    dup2(pipeEnds[1], STDERR_FILENO);
+    close(pipeEnds[1]);
+    run();
+    std::fflush(stderr);
+    dup2(saved, STDERR_FILENO);
+    close(saved);
+    QByteArray caught;
+    char buffer[4096];
+    for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
+        caught.append(buffer, n);
+    close(pipeEnds[0]);
+    return caught;
+}
+
 } // namespace
 
 class CommandLineTest : public QObject
@@ -56,6 +83,8 @@ class CommandLineTest : public QObject
 private slots:
     void initTestCase();
     void helpAndVersion();
+    void severalFilesOpenTheFirst_data();
+    void severalFilesOpenTheFirst();
     void exportWritesOutput_data();
     void exportWritesOutput();
     void exportFailureLeavesOutputAlone_data();
@@ -95,12 +124,43 @@ void CommandLineTest::helpAndVersion()
 {
     const Result version = runNibora({"--version"}, dir.path());
     QCOMPARE(version.exitCode, 0);
-    QVERIFY2(version.out.trimmed().endsWith(" " NIBORA_VERSION), version.out.constData());
+    QVERIFY2(version.out.startsWith("nibora " NIBORA_VERSION "\nCopyright (C) "),
+             version.out.constData());
+    QVERIFY2(version.out.contains("\nLicense GPLv3+: "), version.out.constData());
 
     const Result help = runNibora({"--help"}, dir.path());
     QCOMPARE(help.exitCode, 0);
     QVERIFY2(help.out.contains("--export <OUTPUT>") && help.out.contains("[FILE]"),
              help.out.constData());
+}
+
+void CommandLineTest::severalFilesOpenTheFirst_data()
+{
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QByteArray>("said");
+    QTest::newRow("one") << QStringList{"a.ora"} << QByteArray();
+    QTest::newRow("two") << QStringList{"a.ora", "b.png"}
+                         << QByteArray("nibora: opening only the first file, a.ora; 1 other "
+                                       "file(s) not opened\n");
+    QTest::newRow("three") << QStringList{"a.ora", "b.png", "c.png"}
+                           << QByteArray("nibora: opening only the first file, a.ora; 2 other "
+                                         "file(s) not opened\n");
+}
+
+// A file manager hands over what the user selected: the first is opened,
+// the others named on standard error, and the program starts all the same.
+void CommandLineTest::severalFilesOpenTheFirst()
+{
+    QFETCH(QStringList, files);
+    QFETCH(QByteArray, said);
+    CommandLine commandLine;
+    bool parsed = false;
+    const QByteArray err
+            = standardErrorOf([&] { parsed = commandLine.parse(QStringList{"nibora"} + files); });
+    QVERIFY(parsed);
+    QVERIFY(!commandLine.exporting());
+    QCOMPARE(commandLine.startFile(), files.first());
+    QCOMPARE(err, said);
 }
 
 void CommandLineTest::exportWritesOutput_data()

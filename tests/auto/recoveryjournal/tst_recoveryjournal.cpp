@@ -616,11 +616,11 @@ void RecoveryJournalTest::startOffersOrphanedPicture()
         return true;
     });
     int restores = 0;
-    RecoveryOffer::run(&window, &journal, [&](const JournalPicture &picture) {
+    RecoveryOffer::run(&window, &journal, [&](const JournalPicture &picture, QString *) {
         ++restores;
-        QCOMPARE(pictureDifference(picture, expected), QString());
-        canvas.document()->openPicture(picture.layers, picture.layerOpacity, picture.currentLayer,
-                                       QString());
+        [&] { QCOMPARE(pictureDifference(picture, expected), QString()); }();
+        return canvas.document()->openPicture(picture.layers, picture.layerOpacity,
+                                              picture.currentLayer, QString());
     });
     QVERIFY2(driver.problems.isEmpty(), qPrintable(driver.problems.join(QLatin1Char('\n'))));
     QVERIFY(driver.allHandled());
@@ -663,7 +663,8 @@ void RecoveryJournalTest::restoredPictureIsUnsavedWithoutStep()
     const JournalPicture picture = pictureAfter(sampleRecords(), 3);
     QCOMPARE(picture.currentLayer, 3);
 
-    RecoveryOffer::restoreInto(&window, picture);
+    QString reason;
+    QVERIFY(RecoveryOffer::restoreInto(&window, picture, &reason));
     for (int i = 0; i < JournalPicture::LayerCount; ++i)
         QCOMPARE(firstDifference(canvas->layers[i], picture.layers[i]), QString());
     QCOMPARE(canvas->layerOpacity, picture.layerOpacity);
