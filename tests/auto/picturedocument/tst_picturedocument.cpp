@@ -157,7 +157,9 @@ void PictureDocumentTest::play(const QString &operations)
         } else if (op == QLatin1String("restore")) {
             JournalPicture picture = JournalPicture::blank(QSize(90, 70));
             picture.layers[1].fill(Qt::blue);
-            RecoveryOffer::restoreInto(window.get(), picture);
+            QString reason;
+            QVERIFY2(RecoveryOffer::restoreInto(window.get(), picture, &reason),
+                     qPrintable(reason));
         } else if (op == QLatin1String("new")) {
             window->fileCommands->newFile(QSize(120, 80));
         } else {
