@@ -10,6 +10,7 @@
 #include "document/picturedocument.h"
 #include "history/canvashistory.h"
 #include "io/backgroundload.h"
+#include "io/backgroundsave.h"
 #include "io/layerimagefile.h"
 #include "pen/pendynamics.h"
 #include "pen/tabletquirks.h"
@@ -51,6 +52,7 @@ TabletCanvas::TabletCanvas()
     compositor->setMemoryBudget(&budget);
     budget.addHolder([this] { return compositor->byteCount(); });
     loader = new BackgroundLoad(this);
+    saver = new BackgroundSave(this);
     connect(pictureDocument, &PictureDocument::layersChanged, this, &TabletCanvas::showRestored);
     connect(pictureDocument, &PictureDocument::layerOpacityChanged, this,
             &TabletCanvas::showOpacity);
@@ -205,10 +207,20 @@ void TabletCanvas::showRestored(int layerIndex, const QRect &layerRect)
     update();
 }
 
-bool TabletCanvas::saveImage(const QString &fileName)
+bool TabletCanvas::saveImage(const QString &fileName, bool replacesWriteProtected)
 {
     settleSize();
-    return LayerImageFile::write(*currentLayer, fileName, &fileError);
+    // A copy shares the pixels; what the GUI thread does meanwhile copies
+    // them first, leaving the saved ones as they were.
+    const QImage layer = *currentLayer;
+    QString error;
+    const bool saved
+            = saver->run(BackgroundSave::Purpose::Save, fileName, replacesWriteProtected,
+                         [&](SaveControl *control) {
+                             return LayerImageFile::write(layer, fileName, &error, control);
+                         });
+    fileError = error;
+    return saved;
 }
 
 // Layers never shrink, so making the window smaller and larger loses

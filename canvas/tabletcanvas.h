@@ -21,6 +21,7 @@
 #include <memory>
 
 class BackgroundLoad;
+class BackgroundSave;
 class CanvasHistory;
 class LayerCompositor;
 class LibraryBrush;
@@ -76,8 +77,12 @@ public:
     // The steps: its signals tell that the picture changed.
     QUndoStack *undoStack() const;
     CanvasHistory *history() const;
-    // Writes the current layer; the format follows the suffix, PNG without one.
-    bool saveImage(const QString &fileName);
+    // Writes the current layer off the GUI thread (see BackgroundSave); the
+    // format follows the suffix, PNG without one. A file its owner
+    // write-protected is replaced only where replacesWriteProtected.
+    bool saveImage(const QString &fileName, bool replacesWriteProtected = false);
+    // Where saves run, this canvas's and the window's.
+    BackgroundSave *backgroundSave() const { return saver; }
     // Why the last load or save failed, in a sentence for the user.
     QString fileErrorString() const { return fileError; }
     // What the picture may take of memory; its holders register with it.
@@ -184,6 +189,7 @@ private:
     ProvisionalSize *provisionalSize = nullptr; // a child
     bool growthWaiting = false;
     BackgroundLoad *loader = nullptr; // a child
+    BackgroundSave *saver = nullptr;  // a child
 
     std::unique_ptr<LayerCompositor> compositor;
     std::unique_ptr<PointerRing> ring;

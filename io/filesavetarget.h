@@ -4,38 +4,49 @@
 #include <QCoreApplication>
 #include <QString>
 
-class QSaveFile;
+#include <sys/types.h>
+
+class QByteArray;
+class SaveControl;
 
 // Writes a file completely or not at all: the bytes go to a staging file
-// beside the target, which replaces the target only once everything is
-// written, with the target's permissions. Only a regular file (or a link to
-// one, whose target is written) is replaced. Failures come with a reason a
-// user can act on.
+// beside the target, which replaces the target only once every byte is
+// written and flushed, with the target's permissions. Every write is checked:
+// a short write, a full disk or a failed flush fails the save with the
+// system's reason, removes the staging file and leaves the target as it was.
+// Only a regular file (or a link to one, whose target is written) of this
+// user's is replaced, and one without write permission only where the save's
+// control allows it. Failures come with a reason a user can act on.
 class FileSaveTarget
 {
     Q_DECLARE_TR_FUNCTIONS(FileSaveTarget)
 
 public:
-    explicit FileSaveTarget(const QString &fileName);
+    // The call that writes to the staging file, ::write by default: a test
+    // may put one in its place that ends short, as a full disk does.
+    using WriteCall = ssize_t (*)(int fd, const void *data, size_t size);
+    static void setWriteCall(WriteCall call);
 
-    // Opens file on the target, first removing what saves killed at their
-    // end left in its folder; false, with errorString(), where the target
-    // cannot be written at all.
-    bool open(QSaveFile &file);
-    // Commits what was written to file; false, with errorString(), and the
-    // target unchanged where that failed.
-    bool commit(QSaveFile &file);
-    // open(), the bytes, commit().
+    // control, where given, tells the progress of the writing, may stop it,
+    // and may allow replacing a write-protected file.
+    explicit FileSaveTarget(const QString &fileName, SaveControl *control = nullptr);
+
+    // An existing file of this user's that its owner may not write: a save
+    // over it should ask first.
+    static bool isWriteProtected(const QString &fileName);
+
+    // Writes bytes as the target's whole content; false, with errorString(),
+    // and the target unchanged where that failed.
     bool write(const QByteArray &bytes);
 
     QString errorString() const { return error; }
 
 private:
-    QString reasonFor(const QSaveFile &file) const;
+    bool mayReplace(const QString &path);
+    QString openFailure(const QString &systemReason) const;
 
     QString fileName;
-    QString finalPath;   // the file replaced: the name given, or a link's target
-    QString stagingPath; // where the bytes go until they are complete
+    SaveControl *control = nullptr; // not owned
     QString error;
 };
 

@@ -3,13 +3,14 @@
 #include "io/filesavetarget.h"
 #include "io/imagefilestructure.h"
 #include "io/imagesourcefile.h"
+#include "io/savecontrol.h"
 #include "raster/layergrowth.h"
 
+#include <QBuffer>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
-#include <QSaveFile>
 
 #include <climits>
 
@@ -144,7 +145,8 @@ QImage LayerImageFile::read(ImageSourceFile &file, QImage::Format format,
     return converted;
 }
 
-bool LayerImageFile::write(const QImage &image, const QString &fileName, QString *error)
+bool LayerImageFile::write(const QImage &image, const QString &fileName, QString *error,
+                           SaveControl *control)
 {
     if (fileName.isEmpty()) {
         setError(error, tr("No file name was given."));
@@ -167,22 +169,27 @@ bool LayerImageFile::write(const QImage &image, const QString &fileName, QString
         return false;
     }
 
-    // Written beside the target and renamed over it only once complete, so a
-    // failed save leaves an existing file as it was.
-    FileSaveTarget target(fileName);
-    QSaveFile file;
-    if (!target.open(file)) {
-        setError(error, target.errorString());
-        return false;
-    }
-    QImageWriter writer(&file, format);
-    if (!writer.write(written) && file.error() == QFileDevice::NoError) {
+    // Encoded in memory first, so that what reaches the file is one checked
+    // write of known length; it goes beside the target and is renamed over
+    // it only once complete, so a failed save leaves an existing file as it
+    // was.
+    if (control)
+        control->planEncoding(1);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    if (!writer.write(written)) {
         setError(error, tr("The picture could not be encoded (%1).").arg(writer.errorString()));
-        file.cancelWriting();
-        file.commit(); // removes the temporary file
         return false;
     }
-    if (!target.commit(file)) {
+    buffer.close();
+    if (control && !control->encoded(1)) {
+        setError(error, SaveControl::cancelledMessage());
+        return false;
+    }
+    FileSaveTarget target(fileName, control);
+    if (!target.write(bytes)) {
         setError(error, target.errorString());
         return false;
     }

@@ -8,6 +8,7 @@
 #include <QString>
 
 class ImageSourceFile;
+class SaveControl;
 
 // Reading and writing one layer as a single image file. Both report why they
 // failed in a sentence for the user; a failure never changes anything.
@@ -33,8 +34,10 @@ public:
     // one, over nothing but a regular file (or a link to one, whose target is
     // written), keeping an existing file's permissions. Returns false on
     // failure, with the reason in *error; an existing file is then left as
-    // it was.
-    static bool write(const QImage &image, const QString &fileName, QString *error);
+    // it was. control, where given, follows and may stop the save (see
+    // FileSaveTarget).
+    static bool write(const QImage &image, const QString &fileName, QString *error,
+                      SaveControl *control = nullptr);
 };
 
 #endif // LAYERIMAGEFILE_H

@@ -59,11 +59,12 @@ bool PictureFile::read(const QString &fileName, qint64 memoryAllowance, LayeredP
     return true;
 }
 
-bool PictureFile::write(const LayeredPicture &picture, const QString &fileName, QString *error)
+bool PictureFile::write(const LayeredPicture &picture, const QString &fileName, QString *error,
+                        SaveControl *control)
 {
     if (isOpenRaster(fileName)) {
         OpenRasterWriter writer;
-        if (!writer.write(picture, fileName)) {
+        if (!writer.write(picture, fileName, control)) {
             *error = writer.errorString();
             return false;
         }
@@ -75,5 +76,5 @@ bool PictureFile::write(const LayeredPicture &picture, const QString &fileName, 
                                           : tr("There is not enough memory for the picture.");
         return false;
     }
-    return LayerImageFile::write(flat, fileName, error);
+    return LayerImageFile::write(flat, fileName, error, control);
 }

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+class SaveControl;
+
 // Whole pictures and files, whatever their format: an OpenRaster file holds
 // every layer, any other image one, the bottom one.
 class PictureFile
@@ -27,8 +29,10 @@ public:
                      QStringList *notices, QString *error);
     // An OpenRaster file of the whole picture, any other format the visible
     // layers flattened. False, with the reason in *error; an existing file is
-    // then left as it was.
-    static bool write(const LayeredPicture &picture, const QString &fileName, QString *error);
+    // then left as it was. control, where given, follows the save and may
+    // stop it.
+    static bool write(const LayeredPicture &picture, const QString &fileName, QString *error,
+                      SaveControl *control = nullptr);
 };
 
 #endif // PICTUREFILE_H

@@ -1,5 +1,7 @@
 #include "io/pngencoder.h"
 
+#include "io/savecontrol.h"
+
 #include <png.h>
 #include <zlib.h>
 
@@ -48,7 +50,8 @@ bool straightRow(const QRgb *from, int width, png_byte *to)
     return true;
 }
 
-bool write(const QImage &image, QByteArray *out, const PngEncoder::Settings &settings)
+bool write(const QImage &image, QByteArray *out, const PngEncoder::Settings &settings,
+           SaveControl *control)
 {
     png_structp png
             = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, raiseError, ignoreWarning);
@@ -77,6 +80,10 @@ bool write(const QImage &image, QByteArray *out, const PngEncoder::Settings &set
     for (int y = 0; y < height; ++y) {
         const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
         png_write_row(png, straightRow(line, width, row.data()) ? row.data() : zero.data());
+        if (control && !control->encoded(1)) {
+            png_destroy_write_struct(&png, &info);
+            return false;
+        }
     }
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
@@ -95,7 +102,8 @@ bool PngEncoder::encode(const QImage &image, QByteArray *png)
     return encode(image, png, defaults());
 }
 
-bool PngEncoder::encode(const QImage &image, QByteArray *png, const Settings &settings)
+bool PngEncoder::encode(const QImage &image, QByteArray *png, const Settings &settings,
+                        SaveControl *control)
 {
     png->clear();
     if (image.isNull())
@@ -105,7 +113,7 @@ bool PngEncoder::encode(const QImage &image, QByteArray *png, const Settings &se
             : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     if (premultiplied.isNull())
         return false;
-    if (!write(premultiplied, png, settings)) {
+    if (!write(premultiplied, png, settings, control)) {
         png->clear();
         return false;
     }

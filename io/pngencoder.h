@@ -4,6 +4,8 @@
 #include <QByteArray>
 #include <QImage>
 
+class SaveControl;
+
 // Encodes an image as an 8-bit RGBA PNG with libpng, choosing the row filter
 // and the zlib level itself (QImageWriter exposes neither): for painted
 // layers, mostly transparent, one filter for every row and a low level give
@@ -21,9 +23,11 @@ public:
     };
     static Settings defaults();
 
-    // False when libpng failed (out of memory); png is then empty.
+    // False when libpng failed (out of memory) or control asked to stop; png
+    // is then empty. control, where given, counts each row encoded.
     static bool encode(const QImage &image, QByteArray *png);
-    static bool encode(const QImage &image, QByteArray *png, const Settings &settings);
+    static bool encode(const QImage &image, QByteArray *png, const Settings &settings,
+                       SaveControl *control = nullptr);
 };
 
 #endif // PNGENCODER_H

@@ -37,9 +37,12 @@ bool ZipArchiveReader::open(const QByteArray &bytes)
         // directory at its end, it was cut short.
         const bool zipStart = archiveBytes.startsWith("PK\x03\x04");
         const int code = zip_error_code_zip(&zipError);
+        // libzip says "File already exists" of an archive holding two
+        // entries of one name: which of them is meant cannot be told.
         error = code == ZIP_ER_NOZIP && !zipStart ? tr("It is not a zip archive.")
-                : code == ZIP_ER_MEMORY
-                ? tr("There is not enough memory for the file.")
+                : code == ZIP_ER_MEMORY           ? tr("There is not enough memory for the file.")
+                : code == ZIP_ER_EXISTS
+                ? tr("The archive is damaged: it holds two entries of the same name.")
                 : tr("The file is damaged or truncated (%1).")
                           .arg(QString::fromUtf8(zip_error_strerror(&zipError)));
         zip_error_fini(&zipError);

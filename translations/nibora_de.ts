@@ -21,6 +21,33 @@
     </message>
 </context>
 <context>
+    <name>BackgroundSave</name>
+    <message>
+        <source>Exporting %1...</source>
+        <translation>%1 wird exportiert...</translation>
+    </message>
+    <message>
+        <source>Saving %1...</source>
+        <translation>%1 wird gespeichert...</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Exporting Picture</source>
+        <translation>Bild exportieren</translation>
+    </message>
+    <message>
+        <source>Saving Picture</source>
+        <translation>Bild speichern</translation>
+    </message>
+    <message>
+        <source>Cancelling...</source>
+        <translation>Wird abgebrochen...</translation>
+    </message>
+</context>
+<context>
     <name>BrushCollection</name>
     <message>
         <source>Other</source>
@@ -135,6 +162,22 @@ Es gibt KEINE GARANTIE, soweit gesetzlich zulässig.
         <source>Save changes to the picture first?</source>
         <translation>Änderungen am Bild zuerst speichern?</translation>
     </message>
+    <message>
+        <source>Write-Protected File</source>
+        <translation>Schreibgeschützte Datei</translation>
+    </message>
+    <message>
+        <source>%1 is write-protected.</source>
+        <translation>%1 ist schreibgeschützt.</translation>
+    </message>
+    <message>
+        <source>Its owner has no permission to write it. Replace it anyway? The new file keeps its permissions.</source>
+        <translation>Ihr Besitzer darf sie nicht schreiben. Trotzdem ersetzen? Die neue Datei behält ihre Zugriffsrechte.</translation>
+    </message>
+    <message>
+        <source>Replace</source>
+        <translation>Ersetzen</translation>
+    </message>
 </context>
 <context>
     <name>FileSaveTarget</name>
@@ -165,6 +208,18 @@ Es gibt KEINE GARANTIE, soweit gesetzlich zulässig.
     <message>
         <source>It is not a regular file; Nibora saves only over regular files.</source>
         <translation>Es ist keine reguläre Datei; Nibora speichert nur über reguläre Dateien.</translation>
+    </message>
+    <message>
+        <source>The file belongs to another user (%1); Nibora does not replace other users&apos; files. Save it under another name.</source>
+        <translation>Die Datei gehört einem anderen Benutzer (%1); Nibora ersetzt keine Dateien anderer Benutzer. Speichern Sie sie unter einem anderen Namen.</translation>
+    </message>
+    <message>
+        <source>The file is write-protected (it has no write permission for its owner).</source>
+        <translation>Die Datei ist schreibgeschützt (ihr Besitzer hat kein Schreibrecht).</translation>
+    </message>
+    <message>
+        <source>Could not write the file: the system accepted no more bytes after %1 of %2.</source>
+        <translation>Die Datei konnte nicht geschrieben werden: Das System nahm nach %1 von %2 Bytes keine weiteren an.</translation>
     </message>
 </context>
 <context>
@@ -327,14 +382,6 @@ Es gibt KEINE GARANTIE, soweit gesetzlich zulässig.
 <context>
     <name>LibraryBrush</name>
     <message>
-        <source>not a brush</source>
-        <translation>kein Pinsel</translation>
-    </message>
-    <message>
-        <source>not a brush libmypaint reads</source>
-        <translation>kein Pinsel, den libmypaint liest</translation>
-    </message>
-    <message>
         <source>not a brush of version %1</source>
         <translation>kein Pinsel der Version %1</translation>
     </message>
@@ -349,6 +396,14 @@ Es gibt KEINE GARANTIE, soweit gesetzlich zulässig.
     <message>
         <source>damaged input %1 of %2</source>
         <translation>beschädigte Eingabe %1 von %2</translation>
+    </message>
+    <message>
+        <source>not a brush</source>
+        <translation>kein Pinsel</translation>
+    </message>
+    <message>
+        <source>not a brush libmypaint reads</source>
+        <translation>kein Pinsel, den libmypaint liest</translation>
     </message>
 </context>
 <context>
@@ -1027,6 +1082,13 @@ Das Journal bleibt für den nächsten Start erhalten; Verwerfen löscht es.</tra
     </message>
 </context>
 <context>
+    <name>SaveControl</name>
+    <message>
+        <source>The saving was cancelled.</source>
+        <translation>Das Speichern wurde abgebrochen.</translation>
+    </message>
+</context>
+<context>
     <name>TabletCanvas</name>
     <message>
         <source>Stroke</source>
@@ -1222,6 +1284,10 @@ Das Journal bleibt für den nächsten Start erhalten; Verwerfen löscht es.</tra
     <message>
         <source>%1 is compressed in a way Nibora cannot read.</source>
         <translation>%1 ist auf eine Weise komprimiert, die Nibora nicht lesen kann.</translation>
+    </message>
+    <message>
+        <source>The archive is damaged: it holds two entries of the same name.</source>
+        <translation>Das Archiv ist beschädigt: Es enthält zwei Einträge mit demselben Namen.</translation>
     </message>
 </context>
 <context>

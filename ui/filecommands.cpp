@@ -3,6 +3,7 @@
 #include "canvas/tabletcanvas.h"
 #include "document/picturedocument.h"
 #include "io/backgroundsave.h"
+#include "io/filesavetarget.h"
 #include "io/layeredpicture.h"
 #include "io/picturefile.h"
 #include "raster/memorybudget.h"
@@ -11,7 +12,9 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
+#include <QPushButton>
 
 FileCommands::FileCommands(TabletCanvas *canvas, QWidget *window)
     : QObject(window), canvas(canvas), document(canvas->document()), window(window)
@@ -112,6 +115,44 @@ bool FileCommands::openFile(const QString &fileName)
     return true;
 }
 
+// Editors ask before they replace a file its owner write-protected; the
+// answer goes with the save, which refuses such a file otherwise.
+bool FileCommands::confirmReplacing(const QString &fileName, bool *replacesWriteProtected)
+{
+    *replacesWriteProtected = false;
+    if (!FileSaveTarget::isWriteProtected(fileName))
+        return true;
+    QMessageBox box(QMessageBox::Warning, tr("Write-Protected File"),
+                    tr("%1 is write-protected.").arg(QFileInfo(fileName).fileName()),
+                    QMessageBox::Cancel, window);
+    box.setInformativeText(tr("Its owner has no permission to write it. Replace it anyway? "
+                              "The new file keeps its permissions."));
+    QPushButton *replace = box.addButton(tr("Replace"), QMessageBox::DestructiveRole);
+    box.setDefaultButton(QMessageBox::Cancel);
+    box.exec();
+    *replacesWriteProtected = box.clickedButton() == replace;
+    return *replacesWriteProtected;
+}
+
+// The whole picture written off the GUI thread; a cancelled save says
+// nothing, a failed one why.
+bool FileCommands::writePicture(const QString &fileName, BackgroundSave::Purpose purpose)
+{
+    bool replacesWriteProtected = false;
+    if (!confirmReplacing(fileName, &replacesWriteProtected))
+        return false;
+    QString error;
+    const LayeredPicture picture = documentPicture();
+    BackgroundSave *saver = canvas->backgroundSave();
+    if (saver->run(purpose, fileName, replacesWriteProtected, [&](SaveControl *control) {
+            return PictureFile::write(picture, fileName, &error, control);
+        }))
+        return true;
+    if (!saver->wasCancelled())
+        showSaveFailure(fileName, error);
+    return false;
+}
+
 bool FileCommands::newFile(const QSize &size)
 {
     return mayReplacePicture() && makeNewPicture(size);
@@ -141,30 +182,26 @@ void FileCommands::newPicture()
 bool FileCommands::saveFile(const QString &fileName)
 {
     if (PictureFile::isOpenRaster(fileName)) {
-        QString error;
-        const LayeredPicture picture = documentPicture();
-        if (!BackgroundSave::run([&] { return PictureFile::write(picture, fileName, &error); })) {
-            showSaveFailure(fileName, error);
+        if (!writePicture(fileName, BackgroundSave::Purpose::Save))
             return false;
-        }
         document->markSaved(fileName);
         return true;
     }
     const QString named = PictureFile::withImageSuffix(fileName);
-    if (canvas->saveImage(named))
+    bool replacesWriteProtected = false;
+    if (!confirmReplacing(named, &replacesWriteProtected))
+        return false;
+    if (canvas->saveImage(named, replacesWriteProtected))
         return true;
-    showSaveFailure(named, canvas->fileErrorString());
+    if (!canvas->backgroundSave()->wasCancelled())
+        showSaveFailure(named, canvas->fileErrorString());
     return false;
 }
 
 bool FileCommands::exportFile(const QString &fileName)
 {
     const QString named = PictureFile::withImageSuffix(fileName);
-    QString error;
-    if (PictureFile::write(documentPicture(), named, &error))
-        return true;
-    showSaveFailure(named, error);
-    return false;
+    return writePicture(named, BackgroundSave::Purpose::Export);
 }
 
 // A cancelled dialog gives an empty name and is no error: nothing happens.

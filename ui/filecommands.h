@@ -1,6 +1,8 @@
 #ifndef FILECOMMANDS_H
 #define FILECOMMANDS_H
 
+#include "io/backgroundsave.h"
+
 #include <QObject>
 #include <QSize>
 #include <QString>
@@ -26,8 +28,9 @@ public:
     // The OpenRaster file the picture belongs to, which Save writes to.
     QString pictureFileName() const;
 
-    // Without dialogs; a failure shows its message box. True on success.
-    // Opening an OpenRaster file asks first where work is unsaved.
+    // Without file dialogs; a failure shows its message box, a file its
+    // owner write-protected is replaced only where the user agrees. True on
+    // success. Opening an OpenRaster file asks first where work is unsaved.
     bool openFile(const QString &fileName);
     bool saveFile(const QString &fileName);
     bool exportFile(const QString &fileName);
@@ -58,6 +61,8 @@ private:
     LayeredPicture documentPicture() const;
     bool makeNewPicture(const QSize &size);
     bool openPicture(const LayeredPicture &picture, const QString &fileName, QString *reason);
+    bool confirmReplacing(const QString &fileName, bool *replacesWriteProtected);
+    bool writePicture(const QString &fileName, BackgroundSave::Purpose purpose);
     void showFailure(const QString &title, const QString &text, const QString &fileName,
                      const QString &reason);
     void showOpenFailure(const QString &fileName, const QString &reason);

@@ -891,21 +891,19 @@ void TestLayerFiles::saveKeepsPermissions_data()
     QTest::addColumn<int>("mode");
     QTest::newRow("0640") << 0640;
     QTest::newRow("0604") << 0604;
-    QTest::newRow("0444, read-only") << 0444; // replaced only where the user may (root)
+    QTest::newRow("0444, read-only, replacing agreed") << 0444;
 }
 
 void TestLayerFiles::saveKeepsPermissions()
 {
     QFETCH(int, mode);
-    if (!(mode & 0200) && geteuid() != 0)
-        QSKIP("only root may save over a read-only file");
     QTemporaryDir target;
     QVERIFY(target.isValid());
     const QString fileName = target.filePath("kept.png");
     QVERIFY(writeFile(fileName, "old"));
     QCOMPARE(chmod(QFile::encodeName(fileName).constData(), mode_t(mode)), 0);
 
-    QVERIFY2(canvas->saveImage(fileName), qPrintable(canvas->fileErrorString()));
+    QVERIFY2(canvas->saveImage(fileName, true), qPrintable(canvas->fileErrorString()));
 
     struct stat status = {};
     QCOMPARE(stat(QFile::encodeName(fileName).constData(), &status), 0);
