@@ -14,6 +14,7 @@
 
 #include "benchmain.h"
 #include "canvas/tabletcanvas.h"
+#include "document/picturedocument.h"
 #include "history/canvashistory.h"
 #include "noiselayer.h"
 #include "pointerinput.h"
@@ -159,8 +160,7 @@ struct ScribbledCanvas
         QCoreApplication::processEvents();
         useWidePen(canvas);
         canvas.minOpacity = 0;
-        canvas.currentLayerIndex = 1;
-        canvas.currentLayer = &canvas.layers[1];
+        canvas.document()->setCurrentLayer(1);
         sendMouse(&canvas, QEvent::MouseButtonPress, zigZagStep(0, size));
         for (int step = 1; step <= 4000; ++step)
             sendMouse(&canvas, QEvent::MouseMove, zigZagStep(step * 7, size));

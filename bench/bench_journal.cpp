@@ -8,6 +8,7 @@
 
 #include "benchmain.h"
 #include "canvas/tabletcanvas.h"
+#include "document/picturedocument.h"
 #include "journal/journalfeed.h"
 #include "journal/recoveryjournal.h"
 #include "pointerinput.h"
@@ -84,8 +85,7 @@ void BM_WorstMove(benchmark::State &state)
         QCoreApplication::processEvents();
         state.SetIterationTime(slowest);
         worst = std::max(worst, slowest);
-        canvas.currentLayerIndex = ++stroke % TabletCanvas::LayerCount;
-        canvas.currentLayer = &canvas.layers[canvas.currentLayerIndex];
+        canvas.document()->setCurrentLayer(++stroke % TabletCanvas::LayerCount);
     }
     state.counters["worst_us"] = worst * 1e6;
     std::sort(moves.begin(), moves.end());

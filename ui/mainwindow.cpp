@@ -234,9 +234,9 @@ void MainWindow::createActions()
     connect(exportAction, &QAction::triggered, fileCommands, &FileCommands::exportPicture);
 
     // Their texts name the step ("Undo Stroke"); they wait for the pen's release.
-    undoAction = canvas->history()->createUndoAction(this, tr("&Undo"));
+    undoAction = document->history()->createUndoAction(this, tr("&Undo"));
     undoAction->setShortcuts(QKeySequence::Undo);
-    redoAction = canvas->history()->createRedoAction(this, tr("&Redo"));
+    redoAction = document->history()->createRedoAction(this, tr("&Redo"));
     redoAction->setShortcuts(QKeySequence::Redo);
 
     aboutAction = new QAction(tr("A&bout"), this);
@@ -347,9 +347,9 @@ void MainWindow::saturationActionTriggered(QAction *action)
 void MainWindow::set2layerAlpha()
 {
     bool ok = false;
-    const int opacity
-            = QInputDialog::getInt(this, tr("Opacity of middle layer 0-255"), tr("opacity:"),
-                                   canvas->layerOpacity[canvas->currentLayerIndex], 0, 255, 1, &ok);
+    const int opacity = QInputDialog::getInt(
+            this, tr("Opacity of middle layer 0-255"), tr("opacity:"),
+            document->layerOpacity().at(document->currentLayerIndex()), 0, 255, 1, &ok);
     if (!ok)
         return;
     canvas->laySheet(opacity);
@@ -440,10 +440,10 @@ void MainWindow::ba51()
 // A layer's entry is its sheet opacity while shown and the bitwise complement
 // of it while hidden: every value, 0 included, has a negative twin, the
 // display skips negative entries, and two toggles restore the value exactly.
-// The "V" button follows through the canvas's layerOpacityChanged.
+// The "V" button follows through the document's layerOpacityChanged.
 void MainWindow::toggleLayerVisibility(int index)
 {
-    canvas->setLayerOpacity(index, ~canvas->layerOpacity[index]);
+    document->setLayerOpacity(index, ~document->layerOpacity().at(index));
 }
 
 void MainWindow::ba12()

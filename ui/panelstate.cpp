@@ -1,6 +1,7 @@
 #include "ui/panelstate.h"
 
 #include "canvas/tabletcanvas.h"
+#include "document/picturedocument.h"
 #include "ui/mainwindow.h"
 #include "ui/penpresets.h"
 
@@ -59,7 +60,8 @@ PanelState::PanelState(MainWindow *window) : QObject(window), window(window)
     window->panButton->setCheckable(true);
 
     TabletCanvas *canvas = window->canvas;
-    connect(canvas, &TabletCanvas::layerOpacityChanged, this, &PanelState::showVisibility);
+    connect(window->document, &PictureDocument::layerOpacityChanged, this,
+            &PanelState::showVisibility);
     connect(canvas, &TabletCanvas::zoomChanged, this, &PanelState::refresh);
     refresh();
 }
@@ -112,7 +114,7 @@ void PanelState::refresh()
     const TabletCanvas *canvas = window->canvas;
     for (int i = 0; i < TabletCanvas::LayerCount; ++i)
         showVisibility(i);
-    check(layerGroup, canvas->currentLayerIndex);
+    check(layerGroup, canvas->document()->currentLayerIndex());
     // A library brush is none of the panel's tools.
     int tool = -1;
     switch (canvas->libraryBrush ? -1 : canvas->compositionMode) {
@@ -144,7 +146,7 @@ void PanelState::showVisibility(int index)
 {
     if (index < 0 || index >= TabletCanvas::LayerCount)
         return;
-    const bool hidden = window->canvas->layerOpacity.value(index) < 0;
+    const bool hidden = window->document->layerOpacity().value(index) < 0;
     const QString sheet = hidden ? QStringLiteral("background-color: grey;")
                                  : QStringLiteral("background-color: white;");
     // Setting a style sheet polishes the button again, even the same one.

@@ -2,6 +2,7 @@
 #define STROKECANVAS_H
 
 #include "canvas/tabletcanvas.h"
+#include "document/picturedocument.h"
 
 #include <QImage>
 #include <QRect>
@@ -18,8 +19,7 @@ inline std::unique_ptr<TabletCanvas> makeStrokeCanvas()
     canvas->alphaSource = 2;
     canvas->saturationSource = 3;
     canvas->widthSource = 2;
-    canvas->currentLayerIndex = 1;
-    canvas->currentLayer = &canvas->layers[1];
+    canvas->document()->setCurrentLayer(1);
     return canvas;
 }
 

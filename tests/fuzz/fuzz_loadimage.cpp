@@ -5,6 +5,7 @@
 
 #include "canvas/tabletcanvas.h"
 #include "canvasinvariants.h"
+#include "document/picturedocument.h"
 #include "filebytes.h"
 #include "fuzzapplication.h"
 #include "raster/memorybudget.h"
@@ -53,8 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // A fresh stack, drawing in the current layer (not the bottom one), so that
     // any change to it shows.
     canvas->initPixmap();
-    canvas->currentLayerIndex = 3;
-    canvas->currentLayer = &canvas->layers[3];
+    canvas->document()->setCurrentLayer(3);
     canvas->currentLayer->fill(QColor(10, 200, 30, 120));
 
     const QString input = workDir->filePath(QStringLiteral("input"));

@@ -5,6 +5,7 @@
 
 #include "canvas/frameblit.h"
 #include "canvas/tabletcanvas.h"
+#include "document/picturedocument.h"
 #include "expectedview.h"
 #include "imagediff.h"
 #include "noiselayer.h"
@@ -129,7 +130,7 @@ void tst_CanvasRepaint::partialMatchesFull()
     canvas->zoomFactor = zoom;
     canvas->panOffset = pan;
     if (hiddenLayer >= 0)
-        canvas->layerOpacity[hiddenLayer] = -canvas->layerOpacity[hiddenLayer];
+        canvas->document()->setLayerOpacity(hiddenLayer, -canvas->layerOpacity[hiddenLayer]);
 
     const QImage full = renderRegion(*canvas, canvas->rect());
     const QImage expected = expectedView(*canvas);
@@ -222,10 +223,7 @@ void tst_CanvasRepaint::editsShowAsComposited()
                     __FILE__, __LINE__);
         return difference.isEmpty();
     };
-    auto selectLayer = [this](int index) {
-        canvas->currentLayerIndex = index;
-        canvas->currentLayer = &canvas->layers[index];
-    };
+    auto selectLayer = [this](int index) { canvas->document()->setCurrentLayer(index); };
 
     QVERIFY(check("start"));
     mouseStroke(canvas.get(), {QPoint(20, 20), QPoint(60, 50), QPoint(120, 40)});

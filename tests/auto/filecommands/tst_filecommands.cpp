@@ -116,8 +116,7 @@ void FileCommandsTest::openOpenRasterReplacesWholePicture()
     QVERIFY(writer.write(picture, file));
     // Layer 3 was hidden before, and is shown by the file.
     window->visibilityButtons[3]->click();
-    canvas->currentLayerIndex = 2;
-    canvas->currentLayer = &canvas->layers[2];
+    canvas->document()->setCurrentLayer(2);
     const QList<QImage> before = copies(canvas->layers);
     const QList<qint32> opacityBefore = canvas->layerOpacity;
 

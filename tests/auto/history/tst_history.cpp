@@ -5,6 +5,7 @@
 // the redo steps; undo during a stroke waits for its end; the Edit menu.
 
 #include "canvas/tabletcanvas.h"
+#include "document/picturedocument.h"
 #include "history/canvashistory.h"
 #include "imagediff.h"
 #include "noiselayer.h"
@@ -143,10 +144,8 @@ void tst_History::run(const QString &operation)
 {
     const QStringList words = operation.split(QLatin1Char(' '));
     const QString &verb = words[0];
-    const auto selectLayer = [this](const QString &word) {
-        canvas->currentLayerIndex = word.toInt();
-        canvas->currentLayer = &canvas->layers[canvas->currentLayerIndex];
-    };
+    const auto selectLayer
+            = [this](const QString &word) { canvas->document()->setCurrentLayer(word.toInt()); };
     if (verb == "undo") {
         canvas->history()->undo();
     } else if (verb == "redo") {
@@ -477,7 +476,7 @@ void tst_History::editMenuActions()
     QCOMPARE(difference(*windowCanvas, drawn), QString());
 
     // A hidden layer's button follows the visibility an undone picture had.
-    windowCanvas->layerOpacity[3] = ~windowCanvas->layerOpacity[3];
+    windowCanvas->document()->setLayerOpacity(3, ~windowCanvas->layerOpacity[3]);
     window.visibilityButtons[3]->setStyleSheet("background-color: grey;");
     QList<QImage> layers = windowCanvas->layers;
     QVERIFY(windowCanvas->replacePicture(layers, {255, 255, 255, 255, 255}, "Open"));

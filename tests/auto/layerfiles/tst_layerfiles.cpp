@@ -4,6 +4,7 @@
 // harms a file that was already there.
 
 #include "canvas/tabletcanvas.h"
+#include "document/picturedocument.h"
 #include "expectedview.h"
 #include "filebytes.h"
 #include "history/canvashistory.h"
@@ -290,8 +291,7 @@ void TestLayerFiles::init()
     // whose picture may take 32 MiB.
     canvas = std::make_unique<TabletCanvas>();
     canvas->memoryBudget().setLimit(32 * 1024 * 1024);
-    canvas->currentLayerIndex = 2;
-    canvas->currentLayer = &canvas->layers[2];
+    canvas->document()->setCurrentLayer(2);
     QPainter painter(canvas->currentLayer);
     painter.fillRect(10, 10, 50, 30, QColor(0, 128, 255, 160));
     painter.end();
@@ -500,8 +500,7 @@ void TestLayerFiles::saveWritesCurrentLayerAlone()
                  layer.convertToFormat(QImage::Format_ARGB32));
 
         // Loading the file into another layer gives back the very same layer.
-        canvas->currentLayerIndex = 4;
-        canvas->currentLayer = &canvas->layers[4];
+        canvas->document()->setCurrentLayer(4);
         QVERIFY(canvas->loadImage(path(name)));
         QVERIFY(layerBytes(canvas->layers[4]) == layerBytes(layer));
     }

@@ -1,5 +1,6 @@
 #include "canvas/tabletcanvas.h"
 #include "dialoganswers.h"
+#include "document/picturedocument.h"
 #include "modaldialogdriver.h"
 #include "ui/mainwindow.h"
 
@@ -469,9 +470,8 @@ void MainWindowMenusTest::layerSheet()
     const QRect layerMark(200, 100, 40, 40);
     fillRect(canvas->layers[0], bottomMark, Qt::black);
     fillRect(canvas->layers[1], layerMark, Qt::red);
-    canvas->currentLayerIndex = 1;
-    canvas->currentLayer = &canvas->layers[1];
-    canvas->layerOpacity[1] = startOpacity;
+    canvas->document()->setCurrentLayer(1);
+    canvas->document()->setLayerOpacity(1, startOpacity);
     const QImage layerBefore = canvas->layers[1].copy();
     const QImage bottomBefore = canvas->layers[0].copy();
 
@@ -549,8 +549,7 @@ void MainWindowMenusTest::layerSheetOnLoadedPicture()
     QFETCH(bool, withoutAlpha);
 
     // Layer index 2 holds a picture smaller than the canvas.
-    canvas->currentLayerIndex = 2;
-    canvas->currentLayer = &canvas->layers[2];
+    canvas->document()->setCurrentLayer(2);
     if (withoutAlpha) {
         QImage opaque(37, 23, QImage::Format_RGB32);
         opaque.fill(Qt::blue);
@@ -684,8 +683,7 @@ void MainWindowMenusTest::savePicture()
 
     QVERIFY(QDir::setCurrent(workDir->path()));
     // Only layer index 2, which is current, has been drawn on.
-    canvas->currentLayerIndex = 2;
-    canvas->currentLayer = &canvas->layers[2];
+    canvas->document()->setCurrentLayer(2);
     fillRect(canvas->layers[2], QRect(3, 4, 20, 10), QColor(255, 0, 0));
 
     bool seen = false;

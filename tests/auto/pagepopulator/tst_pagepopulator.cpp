@@ -4,6 +4,7 @@
 // mapping goes with its image even while the work on it runs.
 
 #include "canvas/tabletcanvas.h"
+#include "document/picturedocument.h"
 #include "raster/mappedpages.h"
 #include "raster/pagepopulator.h"
 #include "raster/whiteimage.h"
@@ -176,8 +177,7 @@ void tst_PagePopulator::otherImagesAreLeftAlone()
 void tst_PagePopulator::canvasReadiesItsCurrentLayerOnly()
 {
     TabletCanvas canvas;
-    canvas.currentLayerIndex = 2;
-    canvas.currentLayer = &canvas.layers[2];
+    canvas.document()->setCurrentLayer(2);
     canvas.resize(700, 500);
     canvas.show();
     QVERIFY(QTest::qWaitForWindowExposed(&canvas));

@@ -195,6 +195,7 @@ private slots:
     void stepBeforeJournalStartsIsInIt_data();
     void stepBeforeJournalStartsIsInIt();
     void secondProgramDoesNotTakeSlotOfStartingOne();
+    void visibilityReachesJournalWithoutStep();
 
 private:
     std::unique_ptr<QTemporaryDir> data;
@@ -478,9 +479,8 @@ void RecoveryJournalTest::canvasStepReachesJournal()
 
     const QRect rect(70, 20, 100, 130);
     QPainter(&canvas.layers[2]).drawImage(rect.topLeft(), noiseLayer(rect.size(), 7));
-    canvas.layerOpacity[4] = ~255;
-    canvas.currentLayerIndex = 2;
-    canvas.currentLayer = &canvas.layers[2];
+    canvas.document()->setLayerOpacity(4, ~255);
+    canvas.document()->setCurrentLayer(2);
     journal.recordStep({QRegion(), QRegion(), QRegion(rect)});
     QVERIFY(waitForWritten(written, 2));
 
@@ -511,10 +511,7 @@ void RecoveryJournalTest::stepsUndoneAndRedoneReachJournal()
     QSignalSpy written(journal.journalWriter(), &JournalWriter::written);
     int records = 1;
 
-    const auto onLayer = [&](int index) {
-        canvas->currentLayerIndex = index;
-        canvas->currentLayer = &canvas->layers[index];
-    };
+    const auto onLayer = [&](int index) { canvas->document()->setCurrentLayer(index); };
     const QList<std::function<void()>> steps = {
             [&] {
                 mouseStroke(canvas.get(), {{10, 10}, {150, 120}, {190, 20}});
@@ -528,7 +525,7 @@ void RecoveryJournalTest::stepsUndoneAndRedoneReachJournal()
             [&] { canvas->history()->undo(); },
             [&] {
                 onLayer(3);
-                canvas->layerOpacity[4] = ~canvas->layerOpacity[4]; // hidden, no step
+                canvas->document()->setLayerOpacity(4, ~canvas->layerOpacity[4]); // hidden, no step
                 mouseStroke(canvas.get(), {{100, 100}, {101, 140}, {30, 60}});
             },
             [&] { canvas->laySheet(90); },
@@ -784,6 +781,28 @@ void RecoveryJournalTest::secondProgramDoesNotTakeSlotOfStartingOne()
     QCOMPARE(orphanWhileAsked, bytes);
     QCOMPARE(session.journal().journalPath(), orphan);
     QCOMPARE(orphansClaimedByAnotherProgram(), 0);
+}
+
+// Hiding a layer is no step, but a change: the session's journal holds it at
+// once, so that a crash after it brings the layer back hidden.
+void RecoveryJournalTest::visibilityReachesJournalWithoutStep()
+{
+    CommandLine commandLine;
+    QVERIFY(commandLine.parse({QStringLiteral("nibora")}));
+    auto *canvas = new TabletCanvas; // owned by the session's window
+    ProgramSession session(canvas, commandLine);
+    QVERIFY(QTest::qWaitFor([&] { return session.hasStarted(); }, 10000));
+    QVERIFY(session.journal().isWriting());
+    session.window().visibilityButtons[2]->click();
+    QCOMPARE(canvas->undoStack()->count(), 0);
+    QVERIFY(!canvas->document()->isSaved());
+    QVERIFY(QTest::qWaitFor(
+            [&] {
+                JournalReader reader(session.journal().journalPath());
+                return reader.read() == JournalReader::Complete
+                        && reader.picture().layerOpacity.value(2) < 0;
+            },
+            10000));
 }
 
 // "--hold-slot": take a slot, name its journal, and wait to be killed.

@@ -5,6 +5,7 @@
 
 #include "canvas/tabletcanvas.h"
 #include "canvasinvariants.h"
+#include "document/picturedocument.h"
 #include "history/canvashistory.h"
 #include "pointerinput.h"
 
@@ -73,8 +74,7 @@ void TestSoak::stroke(int index, int moves)
     static const int zooms[] = {1, 2, 4, 8};
     canvas->compositionMode = tools[index % 3];
     canvas->zoomFactor = zooms[index / 3 % 4];
-    canvas->currentLayerIndex = index / 12 % TabletCanvas::LayerCount;
-    canvas->currentLayer = &canvas->layers[canvas->currentLayerIndex];
+    canvas->document()->setCurrentLayer(index / 12 % TabletCanvas::LayerCount);
     canvas->deviceKind = index % 7 == 6 ? 3 : 2; // now and then the airbrush
     canvas->panOffset = QPoint(index % 5 * 7, index % 3 * 11);
 

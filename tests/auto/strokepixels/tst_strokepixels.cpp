@@ -8,6 +8,7 @@
 
 #include "canvas/tabletcanvas.h"
 #include "coatreference.h"
+#include "document/picturedocument.h"
 #include "history/canvashistory.h"
 #include "noiselayer.h"
 #include "pointerinput.h"
@@ -84,8 +85,7 @@ std::unique_ptr<TabletCanvas> tst_StrokePixels::makeCanvas(const QImage &layer)
     auto canvas = std::make_unique<TabletCanvas>();
     canvas->resize(layer.size());
     canvas->layers[1] = layer;
-    canvas->currentLayerIndex = 1;
-    canvas->currentLayer = &canvas->layers[1];
+    canvas->document()->setCurrentLayer(1);
     return canvas;
 }
 

@@ -1,6 +1,7 @@
 #include "canvas/tabletcanvas.h"
 #include "canvasinvariants.h"
 #include "canvasspy.h"
+#include "document/picturedocument.h"
 #include "expectedview.h"
 #include "imagediff.h"
 #include "pointerinput.h"
@@ -207,8 +208,7 @@ void TestTabletCanvas::layerStack()
         canvas.resize(33, 17);
         canvas.layers[0].fill(Qt::black);
         canvas.layers[2].fill(Qt::blue);
-        canvas.currentLayerIndex = 2;
-        canvas.currentLayer = &canvas.layers[2];
+        canvas.document()->setCurrentLayer(2);
         canvas.compositionMode = 3;
         opacities = {255, -1, 0, -128, 77};
         canvas.layerOpacity = opacities;
@@ -341,7 +341,7 @@ void TestTabletCanvas::layerVisibility()
     canvas.ringPos = QPoint(-100, -100);
     const QColor colour = layer == 0 ? QColor(Qt::yellow) : QColor(0, 0, 255, 255);
     canvas.layers[layer].fill(colour);
-    canvas.layerOpacity[layer] = opacity;
+    canvas.document()->setLayerOpacity(layer, opacity);
 
     QImage expected(FixtureViewSize, QImage::Format_RGB32);
     expected.fill(shown ? colour.rgb() : layer == 0 ? background(canvas) : qRgb(255, 255, 255));
@@ -413,11 +413,10 @@ void TestTabletCanvas::resizeKeepsDrawing()
     painter.begin(&canvas->layers[3]);
     painter.fillRect(start.width() - 2, 0, 2, start.height(), QColor(0, 255, 0, 100));
     painter.end();
-    canvas->currentLayerIndex = 3;
-    canvas->currentLayer = &canvas->layers[3];
+    canvas->document()->setCurrentLayer(3);
     canvas->compositionMode = 2;
-    canvas->layerOpacity[1] = -1;
-    canvas->layerOpacity[2] = 0;
+    canvas->document()->setLayerOpacity(1, -1);
+    canvas->document()->setLayerOpacity(2, 0);
     const QList<qint32> opacities = canvas->layerOpacity;
 
     struct Step
@@ -492,8 +491,7 @@ void TestTabletCanvas::resizeAfterSmallerPicture()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     canvas->resize(120, 90);
-    canvas->currentLayerIndex = layer;
-    canvas->currentLayer = &canvas->layers[layer];
+    canvas->document()->setCurrentLayer(layer);
     const QString file = QFINDTESTDATA("../../data/pngsuite/basn6a08.png"); // 32 x 32, with alpha
     QVERIFY(!file.isEmpty());
     const QImage picture = QImage(file).convertToFormat(TabletCanvas::LayerFormat);

@@ -1,4 +1,5 @@
 #include "canvas/tabletcanvas.h"
+#include "document/picturedocument.h"
 #include "modaldialogdriver.h"
 #include "pointerinput.h"
 #include "ui/mainwindow.h"
@@ -380,7 +381,7 @@ void TestToolPanel::visibility()
     QFETCH(int, opacity);
 
     // A blue patch on the layer, as a stroke after the sheet dialog would leave it.
-    canvas->layerOpacity[index] = opacity;
+    canvas->document()->setLayerOpacity(index, opacity);
     const QRect patch(100, 100, 40, 40);
     QPainter(&canvas->layers[index]).fillRect(patch, Qt::blue);
     const QPoint probe = patch.center();
