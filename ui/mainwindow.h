@@ -60,9 +60,20 @@ public:
     QAction *aboutQtAction = nullptr;
     QAction *undoAction = nullptr;
     QAction *redoAction = nullptr;
+    QAction *zoomInAction = nullptr;
+    QAction *zoomOutAction = nullptr;
+    QAction *fitPictureAction = nullptr;
+    QAction *actualPixelsAction = nullptr;
+    QAction *rotateLeftAction = nullptr;
+    QAction *rotateRightAction = nullptr;
+    QAction *resetRotationAction = nullptr;
+    QAction *mirrorViewAction = nullptr;
+    QAction *showPanelAction = nullptr;
+    QAction *fullScreenAction = nullptr;
 
     QMenu *fileMenu = nullptr;
     QMenu *editMenu = nullptr;
+    QMenu *viewMenu = nullptr;
     QMenu *brushMenu = nullptr;
     QMenu *layersMenu = nullptr;
     QMenu *tabletMenu = nullptr;
@@ -137,11 +148,20 @@ private slots:
     void zoom();
     void pan();
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     void createActions();
+    void createViewActions();
     void createMenus();
     void showFile();
     void choosePanelTool(int tool);
+    // A menu of the bar closed, by Escape too, leaves the keyboard with the
+    // canvas, where Space pans.
+    void leaveMenuBar();
+    void showPanel(bool shown);
+    void setFullScreen(bool fullScreen);
 
     // One tool-panel button: the member that keeps it, its caption, its size
     // and top-left corner in window coordinates, and the slot its click reaches.
@@ -167,6 +187,7 @@ private:
     PanelLayout *panelLayout = nullptr;
     PanelState *panelState = nullptr;
     QString libraryBrush; // the name of the library brush that is the tool
+    bool maximizedBeforeFullScreen = true;
 };
 
 #endif // MAINWINDOW_H
