@@ -71,6 +71,7 @@ private:
     QString installed(const QString &path) const { return m_root->filePath(path); }
     QStringList installedFiles() const;
     QByteArray gunzipped(const QString &path) const;
+    Run runInstalled(const QString &option, const QString &language) const;
 
     std::unique_ptr<QTemporaryDir> m_root;
     std::unique_ptr<QTemporaryDir> m_packageDir;
@@ -292,14 +293,19 @@ void TestInstall::changelogNamesThisVersion()
     QCOMPARE(parsed.out, QByteArray(NIBORA_VERSION "\n"));
 }
 
+// The installed program with one option, in the language given.
+Run TestInstall::runInstalled(const QString &option, const QString &language) const
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LANGUAGE"), language);
+    return runProcess(installed(QStringLiteral("usr/bin/nibora")), {option}, environment, 30000);
+}
+
 // The installed program, with nothing of the build tree around it: it loads
 // its libraries and reports the project's version, as GNU programs do.
 void TestInstall::installedProgramReportsTheVersion()
 {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("LANGUAGE"), QStringLiteral("en"));
-    const Run version = runProcess(installed(QStringLiteral("usr/bin/nibora")),
-                                   {QStringLiteral("--version")}, environment, 30000);
+    const Run version = runInstalled(QStringLiteral("--version"), QStringLiteral("en"));
     QVERIFY2(version.ok(), version.report().constData());
     const QList<QByteArray> lines = version.out.split('\n');
     QCOMPARE(lines.size(), 6); // five and the last newline
@@ -317,10 +323,7 @@ void TestInstall::installedProgramReportsTheVersion()
 // LANGUAGE=de: the help is German, Nibora's texts and Qt's alike.
 void TestInstall::installedProgramSpeaksGerman()
 {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("LANGUAGE"), QStringLiteral("de"));
-    const Run help = runProcess(installed(QStringLiteral("usr/bin/nibora")),
-                                {QStringLiteral("--help")}, environment, 30000);
+    const Run help = runInstalled(QStringLiteral("--help"), QStringLiteral("de"));
     QVERIFY2(help.ok(), help.report().constData());
     const QString text = QString::fromUtf8(help.out);
     for (const QString &expected :

@@ -17,6 +17,7 @@
 #include "journal/recoveryjournal.h"
 #include "journal/recoveryslot.h"
 #include "modaldialogdriver.h"
+#include "privatedatahome.h"
 #include "raster/rasterconstants.h"
 #include "raster/zeroedimage.h"
 #include "ui/recoveryoffer.h"
@@ -61,10 +62,13 @@ QByteArray journalOf(const QList<JournalRecord> &records)
 
 // A picture of opaque colours that change along both sides, so that a row or
 // column in the wrong place shows; PNG keeps it small.
-QImage patternImage(const QSize &size)
+// Rows between every rowStep-th are white, so that a large one stays quick to
+// write and to compress.
+QImage patternImage(const QSize &size, int rowStep = 1)
 {
     QImage image(size, Raster::LayerFormat);
-    for (int y = 0; y < size.height(); ++y) {
+    image.fill(Qt::white);
+    for (int y = 0; y < size.height(); y += rowStep) {
         auto *row = reinterpret_cast<QRgb *>(image.scanLine(y));
         for (int x = 0; x < size.width(); ++x)
             row[x] = qRgb(x & 255, y & 255, ((x >> 8) ^ (y >> 8)) & 255);
@@ -151,9 +155,8 @@ private:
 // Every test gets a data location of its own, never the user's.
 void JournalReaderTest::init()
 {
-    data = std::make_unique<QTemporaryDir>();
-    QVERIFY(data->isValid());
-    qputenv("XDG_DATA_HOME", QFile::encodeName(data->path()));
+    data = privateDataHome();
+    QVERIFY(data);
 }
 
 void JournalReaderTest::hugeClaimedSizesAllocateNothing_data()
@@ -288,18 +291,22 @@ void JournalReaderTest::nullPatchImageIsNotEnoughMemory()
 void JournalReaderTest::wideAndTallPicturesComeBackAfterKill_data()
 {
     QTest::addColumn<QSize>("size");
-    QTest::newRow("33000 x 8") << QSize(33000, 8);
-    QTest::newRow("16 x 1000000") << QSize(16, 1000000);
+    QTest::addColumn<int>("rowStep");
+    QTest::newRow("33000 x 8") << QSize(33000, 8) << 1;
+    QTest::newRow("16 x 1000000") << QSize(16, 1000000) << 1;
+    QTest::newRow("40000 x 3000") << QSize(40000, 3000) << 61;
 }
 
 // A program loads the image into a layer and is killed once the journal
 // has it; the next start reads it back whole. Both were lost: the journal's
 // own bounds (32767 a side) refused the record it had written, and a whole
-// layer went in as its top-left 32768 x 32768 only.
+// layer went in as its top-left 32768 x 32768 only. A layer of 40000 x 3000
+// (458 MiB) was deleted without a word.
 void JournalReaderTest::wideAndTallPicturesComeBackAfterKill()
 {
     QFETCH(QSize, size);
-    const QImage image = patternImage(size);
+    QFETCH(int, rowStep);
+    const QImage image = patternImage(size, rowStep);
     const QString file = data->filePath(QStringLiteral("picture.png"));
     QVERIFY(image.save(file));
 
@@ -487,18 +494,21 @@ int holdPicture(int argc, char **argv)
 
 // "--read-under-limit FILE MB": reads FILE with MB of address space more
 // than is in use now, no other memory limit; prints the status and reason.
+// "--read FILE MB" reads it as a start does, for measuring.
 int readUnderLimit(char **argv)
 {
+    const bool limited = qstrcmp(argv[1], "--read-under-limit") == 0;
     QFile statm(QStringLiteral("/proc/self/statm"));
     if (!statm.open(QIODevice::ReadOnly))
         return 2;
     const qint64 pages = statm.readAll().split(' ').value(0).toLongLong();
     const rlim_t limit = rlim_t(pages * sysconf(_SC_PAGESIZE) + atoll(argv[3]) * MiB);
     const rlimit space = {limit, limit};
-    if (setrlimit(RLIMIT_AS, &space) != 0)
+    if (limited && setrlimit(RLIMIT_AS, &space) != 0)
         return 3;
     JournalReader reader(QString::fromLocal8Bit(argv[2]));
-    reader.setMemoryLimit(std::numeric_limits<qint64>::max());
+    if (limited)
+        reader.setMemoryLimit(std::numeric_limits<qint64>::max());
     const int status = reader.read();
     std::cout << status << ' ' << qPrintable(reader.errorString()) << std::endl;
     return 0;
@@ -510,7 +520,8 @@ int main(int argc, char **argv)
 {
     if (argc == 3 && qstrcmp(argv[1], "--hold-picture") == 0)
         return holdPicture(argc, argv);
-    if (argc == 4 && qstrcmp(argv[1], "--read-under-limit") == 0)
+    if (argc == 4
+        && (qstrcmp(argv[1], "--read-under-limit") == 0 || qstrcmp(argv[1], "--read") == 0))
         return readUnderLimit(argv);
     QApplication app(argc, argv);
     JournalReaderTest test;

@@ -21,6 +21,7 @@
 #include "journal/recoveryslot.h"
 #include "modaldialogdriver.h"
 #include "noiselayer.h"
+#include "privatedatahome.h"
 #include "pointerinput.h"
 #include "strokecanvas.h"
 #include "ui/filecommands.h"
@@ -204,9 +205,8 @@ private:
 // Every test gets a data location of its own, never the user's.
 void RecoveryJournalTest::init()
 {
-    data = std::make_unique<QTemporaryDir>();
-    QVERIFY(data->isValid());
-    qputenv("XDG_DATA_HOME", QFile::encodeName(data->path()));
+    data = privateDataHome();
+    QVERIFY(data);
 }
 
 void RecoveryJournalTest::writtenJournalReadsBack()
