@@ -247,6 +247,7 @@ bool LayerCompositor::sync(const QList<QImage> &layers, const QList<qint32> &lay
         stale = true;
     }
     if (stale) {
+        changedAll = true;
         composed = QRect();
         dirty = QRegion();
         recent = QRect();
@@ -424,10 +425,24 @@ void LayerCompositor::layerRestored(int index, const QRect &layerRect, const QIm
     const QRect changed = layerRect & layer.rect();
     k.key = layer.cacheKey();
     k.content |= changed;
+    changedArea |= changed;
     if (composed.intersects(changed))
         markDirty(changed & composed);
     if (!composed.contains(changed))
         beyond |= changed;
+}
+
+QRect LayerCompositor::takeChanges(const QList<QImage> &layers, const QList<qint32> &layerOpacity,
+                                   QRgb background)
+{
+    sync(layers, layerOpacity, background);
+    QRect all;
+    for (const QImage &layer : layers)
+        all |= layer.rect();
+    const QRect changed = changedAll ? all : changedArea & all;
+    changedAll = false;
+    changedArea = QRect();
+    return changed;
 }
 
 void LayerCompositor::markBlank(int index, const QImage &layer)

@@ -46,6 +46,11 @@ public:
                const QBrush &background, int zoom);
     // The bytes of the buffers it keeps between repaints.
     qint64 byteCount() const { return composite.sizeInBytes(); }
+    // The layer rectangle where what the layers composite to may have changed
+    // since the last call (all the layers cover after a change it cannot
+    // place), for what keeps copies of it.
+    QRect takeChanges(const QList<QImage> &layers, const QList<qint32> &layerOpacity,
+                      QRgb background);
 
     // The canvas painted layer index under layerRect; keyBefore is the
     // layer's cacheKey() before it did.
@@ -97,6 +102,9 @@ private:
     QRect beyond;     // bounds of that content outside composed: where edits landed there
     QRgb backgroundColour = 0;
     bool stale = true; // the composite is stale everywhere
+    // For takeChanges(): what changed since it was last called.
+    QRect changedArea;
+    bool changedAll = true;
 };
 
 #endif // LAYERCOMPOSITOR_H

@@ -88,9 +88,7 @@ QRect PenStroke::paintStep(const PointerEvent &event)
 void PenStroke::cover(const QRect &bounds)
 {
     const CanvasView shown = canvas.view();
-    const QRect device = shown.toDevice(canvas.rect());
-    const QRect visible = QRect(shown.deviceToLayer(device.topLeft()),
-                                shown.deviceToLayer(device.bottomRight()))
+    const QRect visible = shown.deviceToLayer(shown.toDevice(canvas.rect()))
             & QRect(QPoint(0, 0), document.size());
     const QRect needed = bounds & visible;
     const QImage &layer = document.currentLayerImage();
@@ -123,10 +121,7 @@ QRect PenStroke::release(bool paintTap)
 // coordinates: whole numbers are pixel corners, as for the integer mapping.
 QPointF PenStroke::toLayer(const QPointF &view) const
 {
-    const CanvasView shown = canvas.view();
-    const qreal ratio = shown.devicePixelRatio();
-    const QPointF device(view.x() * ratio, view.y() * ratio);
-    return device / qMax(shown.zoom(), 1) + QPointF(shown.offset());
+    return canvas.view().viewToLayerF(view);
 }
 
 static QPoint dabCentre(const QPointF &layerPoint)

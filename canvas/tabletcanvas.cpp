@@ -5,6 +5,7 @@
 #include "canvas/penstroke.h"
 #include "canvas/pointerring.h"
 #include "canvas/provisionalsize.h"
+#include "canvas/transformedview.h"
 #include "canvas/viewnavigator.h"
 #include "document/picturedocument.h"
 #include "history/canvashistory.h"
@@ -40,6 +41,7 @@ TabletCanvas::TabletCanvas()
       currentLayerIndex(pictureDocument->currentIndexStore()),
       currentLayer(pictureDocument->currentLayerStore()),
       compositor(std::make_unique<LayerCompositor>()),
+      transformed(std::make_unique<TransformedView>(*compositor)),
       ring(std::make_unique<PointerRing>()),
       penStroke(std::make_unique<PenStroke>(
               *this, *pictureDocument, [this](const QList<QSize> &sizes) { growLayers(sizes); },
@@ -49,7 +51,8 @@ TabletCanvas::TabletCanvas()
 {
     MemoryBudget &budget = pictureDocument->memoryBudget();
     compositor->setMemoryBudget(&budget);
-    budget.addHolder([this] { return compositor->byteCount(); });
+    transformed->setMemoryBudget(&budget);
+    budget.addHolder([this] { return compositor->byteCount() + transformed->byteCount(); });
     loader = new BackgroundLoad(this);
     saver = new BackgroundSave(this);
     connect(pictureDocument, &PictureDocument::layersChanged, this, &TabletCanvas::showRestored);
@@ -96,7 +99,9 @@ QSize TabletCanvas::layerSize() const
 
 CanvasView TabletCanvas::view() const
 {
-    return CanvasView(zoomFactor, panOffset, pointerRatio > 0 ? pointerRatio : devicePixelRatioF());
+    const qreal ratio = pointerRatio > 0 ? pointerRatio : devicePixelRatioF();
+    return CanvasView(zoomFactor, zoomReduction, viewRotation, viewMirrored, panOffset, ratio,
+                      CanvasView(1, QPoint(), ratio).toDevice(rect()).size());
 }
 
 void TabletCanvas::keepPictureInView()
@@ -272,7 +277,8 @@ void TabletCanvas::resizeEvent(QResizeEvent *)
 }
 
 // Each dirty rectangle is drawn from the layer pixels under it, magnified at
-// exactly zoomFactor times, so a partial repaint shows what a full one does.
+// exactly zoomFactor times, so a partial repaint shows what a full one does;
+// a reduced or turned view is drawn by its own painter.
 // The layers are drawn in device pixels, one layer pixel on z x z of them.
 // At pixel ratio 1 the repaint writes the image Qt paints the widget on (the
 // window's backing store) straight, without a painter's set-up: for a pen's
@@ -284,12 +290,21 @@ void TabletCanvas::paintEvent(QPaintEvent *event)
     settleSize();
     scheduled = QRect();
     const qreal ratio = devicePixelRatioF(); // read once: it walks to the window's screen
-    const CanvasView shown(zoomFactor, panOffset, ratio);
+    const CanvasView shown(zoomFactor, zoomReduction, viewRotation, viewMirrored, panOffset, ratio,
+                           CanvasView(1, QPoint(), ratio).toDevice(rect()).size());
     const QBrush background = palette().brush(backgroundRole());
     const QColor ringColour = palette().color(QPalette::WindowText);
+    const bool plain = shown.isPlain();
+    if (plain)
+        transformed->release();
     const auto paintDirty = [&](auto &to) {
         for (const QRect &dirty : event->region()) {
             const QRect device = shown.toDevice(dirty);
+            if (!plain) {
+                if (!transformed->paint(to, device, shown, layers, layerOpacity, background))
+                    return false;
+                continue;
+            }
             const QRect source(shown.deviceToLayer(device.topLeft()),
                                shown.deviceToLayer(device.bottomRight()));
             if (!compositor->paint(to, layers, layerOpacity, source, shown.layerToDevice(source),

@@ -30,6 +30,7 @@ class QPainter;
 class QUndoStack;
 class PenStroke;
 class ProvisionalSize;
+class TransformedView;
 class PointerRing;
 class ViewNavigator;
 
@@ -113,6 +114,8 @@ public:
     // Moves the pan offset as little as needed for part of the picture to be
     // in view, after a change of zoom or size.
     void keepPictureInView();
+    // Zooms, turns, mirrors and fits the view, as the View menu asks.
+    ViewNavigator *navigation() const { return navigator; }
 
     QList<QImage> &layers; // index 0 at the bottom
     // Per layer: the opacity last chosen for its white sheet; negative while hidden.
@@ -124,9 +127,16 @@ public:
     int widthDivisor = 0;
     int minOpacity = 0;
     int opacityDivisor = 0;
-    int zoomFactor = 1; // 1, 2, 4 or 8
+    int zoomFactor = 1; // 1, 2, 4 or 8; up to 32 from the View menu
     bool panMode = false;
-    QPoint panOffset;              // layer point shown at the view's top-left corner
+    QPoint panOffset; // layer point shown at the view's top-left corner
+    // Beyond the design's view: the picture shown this many times smaller (1,
+    // 2, 4, 8 or 16; zoomFactor is 1 meanwhile), turned clockwise by this many
+    // degrees about the view's centre (a multiple of 15), and mirrored left to
+    // right. Unturned, panOffset is what the view's top-left corner shows.
+    int zoomReduction = 1;
+    int viewRotation = 0;
+    bool viewMirrored = false;
     int alphaSource = 0;           // 0 pressure, 1 tilt, 2 off
     int saturationSource = 0;      // 0 vertical tilt, 1 horizontal tilt, 2 pressure, 3 off
     int widthSource = 0;           // 0 pressure, 1 tilt, 2 fixed
@@ -188,6 +198,7 @@ private:
     BackgroundSave *saver = nullptr;  // a child
 
     std::unique_ptr<LayerCompositor> compositor;
+    std::unique_ptr<TransformedView> transformed; // reduced and turned views
     std::unique_ptr<PointerRing> ring;
     std::unique_ptr<PenStroke> penStroke;
 };

@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QNativeGestureEvent>
 #include <QWheelEvent>
+#include <QtMath>
 
 #include <cmath>
 
@@ -15,29 +16,20 @@ namespace {
 constexpr int WheelStep = 120;   // eighths of a degree in one wheel notch
 constexpr int LinePixels = 20;   // view pixels a wheel line scrolls
 constexpr qreal PinchStep = 1.5; // the pinch scale that steps the zoom once
-constexpr int ZoomLevels[] = {1, 2, 4, 8};
 
-// The next zoom level up (steps > 0) or down from any factor.
-int steppedZoom(int zoom, int steps)
+// The zoom step of a zoom factor and a reduction: the power of 2 below or at
+// the factor, or of the reduction's inverse.
+int stepOf(int zoom, int reduction)
 {
-    int result = zoom;
-    for (; steps > 0; --steps) {
-        for (int level : ZoomLevels) {
-            if (level > result) {
-                result = level;
-                break;
-            }
-        }
+    int step = 0;
+    if (reduction > 1) {
+        for (int r = reduction; r > 1; r /= 2)
+            --step;
+        return step;
     }
-    for (; steps < 0; ++steps) {
-        int lower = result;
-        for (int level : ZoomLevels) {
-            if (level < result)
-                lower = level;
-        }
-        result = lower;
-    }
-    return result;
+    for (int z = zoom; z > 1; z /= 2)
+        ++step;
+    return step;
 }
 
 } // namespace
@@ -59,6 +51,11 @@ QSize ViewNavigator::deviceViewSize() const
     return canvas->view().toDevice(canvas->rect()).size();
 }
 
+int ViewNavigator::zoomStep() const
+{
+    return stepOf(canvas->zoomFactor, canvas->zoomReduction);
+}
+
 // The picture is as large as its largest layer: a loaded one can be larger
 // than the others. Read only: writing access would detach a shared list and
 // leave currentLayer pointing into the other copy.
@@ -72,8 +69,7 @@ QSize ViewNavigator::pictureSize() const
 
 void ViewNavigator::setOffset(const QPoint &offset)
 {
-    const QPoint held
-            = CanvasView::clampOffset(offset, canvas->zoomFactor, deviceViewSize(), pictureSize());
+    const QPoint held = canvas->view().clampedOffset(offset, pictureSize());
     if (held == canvas->panOffset)
         return;
     canvas->panOffset = held;
@@ -114,19 +110,109 @@ void ViewNavigator::endDrag()
     anchored = false;
 }
 
+// Steps beyond the whole range are as many as the range has.
+static int heldSteps(int steps)
+{
+    constexpr int range = ViewNavigator::LargestZoomStep - ViewNavigator::SmallestZoomStep;
+    return qBound(-range, steps, range);
+}
+
 void ViewNavigator::zoomBy(int steps, const QPointF &view)
 {
-    const int zoom = steppedZoom(canvas->zoomFactor, steps);
-    if (zoom == canvas->zoomFactor)
+    setZoomStep(qBound(SmallestZoomStep, zoomStep() + heldSteps(steps), LargestZoomStep),
+                canvas->view().toDevice(view));
+}
+
+void ViewNavigator::zoomAboutCentre(int steps)
+{
+    const QSize size = deviceViewSize();
+    setZoomStep(qBound(SmallestZoomStep, zoomStep() + heldSteps(steps), LargestZoomStep),
+                QPoint(size.width() / 2, size.height() / 2));
+}
+
+void ViewNavigator::actualPixels()
+{
+    const QSize size = deviceViewSize();
+    setZoomStep(0, QPoint(size.width() / 2, size.height() / 2));
+}
+
+// The zoom factor and reduction of the step, keeping the layer pixel under
+// the device point in place.
+void ViewNavigator::setZoomStep(int step, const QPoint &device)
+{
+    const int zoom = step > 0 ? 1 << step : 1;
+    const int reduction = step < 0 ? 1 << -step : 1;
+    if (zoom == canvas->zoomFactor && reduction == canvas->zoomReduction)
         return;
-    const CanvasView current = canvas->view();
-    const QPoint offset = current.offsetForZoom(zoom, current.toDevice(view));
+    const QPoint offset = canvas->view().offsetForZoom(zoom, reduction, device);
     canvas->zoomFactor = zoom;
-    canvas->panOffset = CanvasView::clampOffset(offset, zoom, deviceViewSize(), pictureSize());
+    canvas->zoomReduction = reduction;
+    canvas->panOffset = canvas->view().clampedOffset(offset, pictureSize());
     // A drag in progress goes on from here at the new zoom.
     anchored = false;
     canvas->update();
     emit zoomChanged();
+}
+
+void ViewNavigator::fitPicture()
+{
+    const QSize picture = pictureSize().expandedTo(QSize(1, 1));
+    const QSize view = deviceViewSize().expandedTo(QSize(1, 1));
+    // The picture's bounding box as the view is turned.
+    const qreal angle = qDegreesToRadians(qreal(canvas->viewRotation));
+    const qreal c = std::abs(std::cos(angle)), s = std::abs(std::sin(angle));
+    const qreal across = picture.width() * c + picture.height() * s;
+    const qreal down = picture.width() * s + picture.height() * c;
+    int step = LargestZoomStep;
+    while (step > SmallestZoomStep
+           && (std::ldexp(across, step) > view.width() + 1e-6
+               || std::ldexp(down, step) > view.height() + 1e-6))
+        --step;
+    const int zoom = step > 0 ? 1 << step : 1;
+    const int reduction = step < 0 ? 1 << -step : 1;
+    canvas->zoomFactor = zoom;
+    canvas->zoomReduction = reduction;
+    // The picture's centre at the view's centre, which turning leaves in place.
+    const QPointF centre = QPointF(picture.width(), picture.height()) / 2
+            - QPointF(view.width(), view.height()) / 2 * reduction / zoom;
+    QPoint offset(qRound(centre.x()), qRound(centre.y()));
+    if (reduction > 1)
+        offset = QPoint(qRound(centre.x() / reduction) * reduction,
+                        qRound(centre.y() / reduction) * reduction);
+    canvas->panOffset = canvas->view().clampedOffset(offset, pictureSize());
+    anchored = false;
+    canvas->update();
+    emit zoomChanged();
+}
+
+void ViewNavigator::rotateBy(int degrees)
+{
+    setTurn(canvas->viewRotation % 360 + degrees % 360, canvas->viewMirrored);
+}
+
+void ViewNavigator::resetRotation()
+{
+    setTurn(0, canvas->viewMirrored);
+}
+
+void ViewNavigator::setMirrored(bool mirrored)
+{
+    setTurn(canvas->viewRotation, mirrored);
+}
+
+// The view turns about its centre, which the pan offset's meaning keeps in
+// place: only the offset's hold on the picture is checked again.
+void ViewNavigator::setTurn(int rotation, bool mirrored)
+{
+    const int turned = ((rotation % 360) + 360) % 360;
+    if (turned == canvas->viewRotation && mirrored == canvas->viewMirrored)
+        return;
+    canvas->viewRotation = turned;
+    canvas->viewMirrored = mirrored;
+    canvas->panOffset = canvas->view().clampedOffset(canvas->panOffset, pictureSize());
+    anchored = false;
+    canvas->update();
+    emit turnChanged();
 }
 
 void ViewNavigator::scrollBy(const QPointF &viewDistance)
@@ -134,6 +220,19 @@ void ViewNavigator::scrollBy(const QPointF &viewDistance)
     const CanvasView current = canvas->view();
     const qreal ratio = canvas->devicePixelRatioF();
     scrollRemainder += viewDistance * ratio;
+    if (!(std::abs(scrollRemainder.x()) < CanvasView::DeviceReach
+          && std::abs(scrollRemainder.y()) < CanvasView::DeviceReach))
+        scrollRemainder = QPointF(qBound(-qreal(CanvasView::DeviceReach), scrollRemainder.x(),
+                                         qreal(CanvasView::DeviceReach)),
+                                  qBound(-qreal(CanvasView::DeviceReach), scrollRemainder.y(),
+                                         qreal(CanvasView::DeviceReach)));
+    if (!current.isPlain()) {
+        // The picture moves with the wheel's direction, as in any scrolled view.
+        const QPoint device = scrollRemainder.toPoint();
+        scrollRemainder -= QPointF(device);
+        setOffset(current.offsetAfterDrag(canvas->panOffset, device));
+        return;
+    }
     const int z = current.zoom();
     const QPoint layerDistance(int(scrollRemainder.x() / z), int(scrollRemainder.y() / z));
     scrollRemainder -= QPointF(layerDistance * z);
@@ -149,12 +248,14 @@ bool ViewNavigator::eventFilter(QObject *watched, QEvent *event)
     case QEvent::Wheel: {
         auto *wheel = static_cast<QWheelEvent *>(event);
         if (wheel->modifiers() & Qt::ControlModifier) {
-            wheelZoom += wheel->angleDelta().y() != 0 ? wheel->angleDelta().y()
-                                                      : wheel->angleDelta().x();
-            const int steps = wheelZoom / WheelStep;
-            wheelZoom -= steps * WheelStep;
+            // In 64 bits: a delta may be anything an int holds.
+            const qint64 turned = qint64(wheelZoom)
+                    + (wheel->angleDelta().y() != 0 ? wheel->angleDelta().y()
+                                                    : wheel->angleDelta().x());
+            const qint64 steps = turned / WheelStep;
+            wheelZoom = int(turned - steps * WheelStep);
             if (steps != 0)
-                zoomBy(steps, wheel->position());
+                zoomBy(int(qBound(qint64(-100), steps, qint64(100))), wheel->position());
         } else {
             QPointF distance = wheel->pixelDelta();
             if (distance.isNull())

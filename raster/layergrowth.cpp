@@ -92,6 +92,23 @@ QList<QSize> LayerGrowth::sizesOf(const QList<QImage> &layers)
     return sizes;
 }
 
+qint64 LayerGrowth::growthBytes(const QList<QSize> &current, const QList<QSize> &grown)
+{
+    if (pictureBytes(grown) < 0)
+        return -1;
+    qint64 extra = 0;
+    qint64 largest = 0, largestBefore = 0;
+    for (int i = 0; i < grown.size(); ++i) {
+        const qint64 bytes = MemoryBudget::imageBytes(grown.at(i), Raster::LayerFormat);
+        if (grown.at(i) != current.value(i))
+            extra += bytes;
+        largest = qMax(largest, bytes);
+        largestBefore = qMax(largestBefore,
+                             MemoryBudget::imageBytes(current.value(i), Raster::LayerFormat));
+    }
+    return extra + largest - largestBefore;
+}
+
 bool LayerGrowth::grow(QList<QImage> &layers, const QList<QSize> &sizes, const MemoryBudget &budget,
                        QString *reason, const QList<bool> &blank)
 {
@@ -108,22 +125,7 @@ bool LayerGrowth::grow(QList<QImage> &layers, const QList<QSize> &sizes, const M
             return false;
         }
     }
-    // While the grown images are made the old ones still exist: what is
-    // asked for is every grown image, and the stroke mask's growth.
-    if (pictureBytes(grown) < 0)
-        return budget.allows(-1, reason);
-    qint64 extra = 0;
-    qint64 largest = 0, largestBefore = 0;
-    for (int i = 0; i < layers.size(); ++i) {
-        const qint64 bytes = MemoryBudget::imageBytes(grown.at(i), Raster::LayerFormat);
-        if (grown.at(i) != current.at(i))
-            extra += bytes;
-        largest = qMax(largest, bytes);
-        largestBefore
-                = qMax(largestBefore, MemoryBudget::imageBytes(current.at(i), Raster::LayerFormat));
-    }
-    extra += largest - largestBefore;
-    if (!budget.allows(extra, reason))
+    if (!budget.allows(growthBytes(current, grown), reason))
         return false;
 
     QList<QImage> bigger;

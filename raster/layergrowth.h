@@ -30,6 +30,12 @@ public:
     static qint64 pictureBytes(const QList<QSize> &sizes);
     static QList<QSize> sizesOf(const QList<QImage> &layers);
 
+    // The bytes growing layers of the current sizes to the grown ones asks
+    // the budget for: every grown image is made while the old ones still
+    // exist, and the stroke mask grows with the largest. Negative where the
+    // sizes are beyond any image's.
+    static qint64 growthBytes(const QList<QSize> &current, const QList<QSize> &grown);
+
     // Grows each layer to cover its entry in sizes. False when the budget
     // refuses it or memory runs out, with the reason in *reason: then every
     // layer is exactly as it was. A layer whose entry in blank is true holds

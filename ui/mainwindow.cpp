@@ -1,6 +1,7 @@
 #include "ui/mainwindow.h"
 
 #include "canvas/tabletcanvas.h"
+#include "canvas/viewnavigator.h"
 #include "document/picturedocument.h"
 #include "history/canvashistory.h"
 #include "raster/memorybudget.h"
@@ -73,6 +74,11 @@ MainWindow::MainWindow(TabletCanvas *canvas) : QMainWindow(nullptr)
         connect(*entry.button, &QPushButton::clicked, panelState, &PanelState::refresh);
     }
     canvas->setFocus();
+    // The zoom the canvas's own navigation or the View menu set shows on
+    // the panel; the mirror entry follows the view.
+    connect(canvas, &TabletCanvas::zoomChanged, panelState, &PanelState::refresh);
+    connect(canvas->navigation(), &ViewNavigator::turnChanged, this,
+            [this] { mirrorViewAction->setChecked(this->canvas->viewMirrored); });
 
     canvas->minOpacity = 0;
     canvas->minWidth = 0;
@@ -128,6 +134,19 @@ void MainWindow::showFile()
 }
 
 // Menus and menu commands
+
+// A standard key's sequences on this platform and the given ones beside
+// them: some platforms' lists leave out keys painters expect.
+static QList<QKeySequence> keysWith(QKeySequence::StandardKey standard,
+                                    std::initializer_list<QKeySequence> added)
+{
+    QList<QKeySequence> keys = QKeySequence::keyBindings(standard);
+    for (const QKeySequence &key : added) {
+        if (!keys.contains(key))
+            keys.append(key);
+    }
+    return keys;
+}
 
 void MainWindow::createActions()
 {
@@ -210,7 +229,7 @@ void MainWindow::createActions()
     connect(saveAction, &QAction::triggered, fileCommands, &FileCommands::save);
 
     saveAsAction = new QAction(tr("&Save As..."), this);
-    saveAsAction->setShortcuts(QKeySequence::SaveAs);
+    saveAsAction->setShortcuts(keysWith(QKeySequence::SaveAs, {QKeySequence(tr("Ctrl+Shift+S"))}));
     connect(saveAsAction, &QAction::triggered, this, &MainWindow::saveAct);
 
     exportAction = new QAction(tr("&Export Picture..."), this);
@@ -221,7 +240,8 @@ void MainWindow::createActions()
     undoAction = document->history()->createUndoAction(this, tr("&Undo"));
     undoAction->setShortcuts(QKeySequence::Undo);
     redoAction = document->history()->createRedoAction(this, tr("&Redo"));
-    redoAction->setShortcuts(QKeySequence::Redo);
+    redoAction->setShortcuts(keysWith(
+            QKeySequence::Redo, {QKeySequence(tr("Ctrl+Shift+Z")), QKeySequence(tr("Ctrl+Y"))}));
 
     aboutAction = new QAction(tr("A&bout"), this);
     aboutAction->setShortcut(QKeySequence(tr("Ctrl+B")));
@@ -236,6 +256,93 @@ void MainWindow::createActions()
     connect(aboutQtAction, &QAction::triggered, qApp, &QApplication::aboutQt);
 
     tabletDialogs = new TabletDialogs(canvas, this);
+    createViewActions();
+}
+
+void MainWindow::createViewActions()
+{
+    ViewNavigator *navigation = canvas->navigation();
+    zoomInAction = new QAction(tr("Zoom &In"), this);
+    zoomInAction->setShortcuts(QKeySequence::ZoomIn);
+    connect(zoomInAction, &QAction::triggered, navigation,
+            [navigation] { navigation->zoomAboutCentre(1); });
+    zoomOutAction = new QAction(tr("Zoom &Out"), this);
+    zoomOutAction->setShortcuts(QKeySequence::ZoomOut);
+    connect(zoomOutAction, &QAction::triggered, navigation,
+            [navigation] { navigation->zoomAboutCentre(-1); });
+    fitPictureAction = new QAction(tr("&Fit Picture"), this);
+    fitPictureAction->setShortcut(QKeySequence(tr("Ctrl+0")));
+    connect(fitPictureAction, &QAction::triggered, navigation, &ViewNavigator::fitPicture);
+    actualPixelsAction = new QAction(tr("&Actual Pixels"), this);
+    actualPixelsAction->setShortcut(QKeySequence(tr("Ctrl+1")));
+    connect(actualPixelsAction, &QAction::triggered, navigation, &ViewNavigator::actualPixels);
+
+    rotateLeftAction = new QAction(tr("Rotate &Left"), this);
+    rotateLeftAction->setShortcut(QKeySequence(tr("Ctrl+[")));
+    connect(rotateLeftAction, &QAction::triggered, navigation,
+            [navigation] { navigation->rotateBy(-ViewNavigator::RotationStep); });
+    rotateRightAction = new QAction(tr("Rotate &Right"), this);
+    rotateRightAction->setShortcut(QKeySequence(tr("Ctrl+]")));
+    connect(rotateRightAction, &QAction::triggered, navigation,
+            [navigation] { navigation->rotateBy(ViewNavigator::RotationStep); });
+    resetRotationAction = new QAction(tr("Rese&t Rotation"), this);
+    resetRotationAction->setShortcut(QKeySequence(tr("Ctrl+\\")));
+    connect(resetRotationAction, &QAction::triggered, navigation, &ViewNavigator::resetRotation);
+    mirrorViewAction = new QAction(tr("&Mirror View"), this);
+    mirrorViewAction->setCheckable(true);
+    mirrorViewAction->setShortcut(QKeySequence(tr("Ctrl+M")));
+    connect(mirrorViewAction, &QAction::triggered, navigation, &ViewNavigator::setMirrored);
+
+    showPanelAction = new QAction(tr("Show &Panel"), this);
+    showPanelAction->setCheckable(true);
+    showPanelAction->setChecked(true);
+    // Tab itself moves the keyboard through the panel's buttons.
+    showPanelAction->setShortcut(QKeySequence(tr("Ctrl+Tab")));
+    connect(showPanelAction, &QAction::triggered, this, &MainWindow::showPanel);
+    fullScreenAction = new QAction(tr("F&ull Screen"), this);
+    fullScreenAction->setCheckable(true);
+    fullScreenAction->setShortcuts(QKeySequence::FullScreen);
+    connect(fullScreenAction, &QAction::triggered, this, &MainWindow::setFullScreen);
+}
+
+void MainWindow::showPanel(bool shown)
+{
+    for (const PanelButton &entry : panelButtons())
+        (*entry.button)->setVisible(shown);
+    showPanelAction->setChecked(shown);
+}
+
+void MainWindow::setFullScreen(bool fullScreen)
+{
+    if (fullScreen == isFullScreen())
+        return;
+    if (fullScreen) {
+        maximizedBeforeFullScreen = isMaximized();
+        showFullScreen();
+    } else if (maximizedBeforeFullScreen) {
+        showMaximized();
+    } else {
+        showNormal();
+    }
+}
+
+void MainWindow::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::WindowStateChange && fullScreenAction)
+        fullScreenAction->setChecked(isFullScreen());
+    QMainWindow::changeEvent(event);
+}
+
+// Escape out of a menu of the bar leaves the bar waiting for keys, its title
+// still marked: the bar lets go of the keyboard instead.
+void MainWindow::leaveMenuBar()
+{
+    if (QApplication::activePopupWidget())
+        return;
+    if (menuBar()->hasFocus() || menuBar()->activeAction()) {
+        menuBar()->setActiveAction(nullptr);
+        canvas->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void MainWindow::createMenus()
@@ -252,6 +359,20 @@ void MainWindow::createMenus()
     editMenu = menuBar()->addMenu(tr("&Edit"));
     editMenu->addAction(undoAction);
     editMenu->addAction(redoAction);
+
+    viewMenu = menuBar()->addMenu(tr("&View"));
+    viewMenu->addAction(zoomInAction);
+    viewMenu->addAction(zoomOutAction);
+    viewMenu->addAction(fitPictureAction);
+    viewMenu->addAction(actualPixelsAction);
+    viewMenu->addSeparator();
+    viewMenu->addAction(rotateLeftAction);
+    viewMenu->addAction(rotateRightAction);
+    viewMenu->addAction(resetRotationAction);
+    viewMenu->addAction(mirrorViewAction);
+    viewMenu->addSeparator();
+    viewMenu->addAction(showPanelAction);
+    viewMenu->addAction(fullScreenAction);
 
     brushMenu = menuBar()->addMenu(tr("&Brush"));
     brushMenu->addAction(colorAction);
@@ -283,6 +404,13 @@ void MainWindow::createMenus()
     helpMenu = menuBar()->addMenu(tr("&Help"));
     helpMenu->addAction(aboutAction);
     helpMenu->addAction(aboutQtAction);
+
+    // The bar's menus, once closed, leave the keyboard with the canvas.
+    for (QAction *entry : menuBar()->actions()) {
+        if (QMenu *menu = entry->menu())
+            connect(menu, &QMenu::aboutToHide, this, &MainWindow::leaveMenuBar,
+                    Qt::QueuedConnection);
+    }
 }
 
 void MainWindow::brushColorAct()
@@ -538,11 +666,14 @@ void MainWindow::setO()
     askMapping(tr("Min opacity"), tr("min opacity:"), canvas->minOpacity, canvas->opacityDivisor);
 }
 
-// 1, 2, 4, 8 and round again; the pan offset stays where it is.
+// 1, 2, 4, 8 and round again; the pan offset stays where it is. From any
+// other zoom of the View menu's it starts again at 1.
 void MainWindow::zoom()
 {
     const int z = canvas->zoomFactor;
-    canvas->zoomFactor = (z == 1 || z == 2 || z == 4) ? z * 2 : 1;
+    const bool cycled = canvas->zoomReduction == 1 && (z == 1 || z == 2 || z == 4);
+    canvas->zoomFactor = cycled ? z * 2 : 1;
+    canvas->zoomReduction = 1;
     // The offset stays, unless it would show nothing of the picture.
     canvas->keepPictureInView();
     canvas->update();

@@ -59,9 +59,20 @@ public:
     QAction *aboutQtAction = nullptr;
     QAction *undoAction = nullptr;
     QAction *redoAction = nullptr;
+    QAction *zoomInAction = nullptr;
+    QAction *zoomOutAction = nullptr;
+    QAction *fitPictureAction = nullptr;
+    QAction *actualPixelsAction = nullptr;
+    QAction *rotateLeftAction = nullptr;
+    QAction *rotateRightAction = nullptr;
+    QAction *resetRotationAction = nullptr;
+    QAction *mirrorViewAction = nullptr;
+    QAction *showPanelAction = nullptr;
+    QAction *fullScreenAction = nullptr;
 
     QMenu *fileMenu = nullptr;
     QMenu *editMenu = nullptr;
+    QMenu *viewMenu = nullptr;
     QMenu *brushMenu = nullptr;
     QMenu *layersMenu = nullptr;
     QMenu *tabletMenu = nullptr;
@@ -126,10 +137,19 @@ private slots:
     void zoom();
     void pan();
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     void createActions();
+    void createViewActions();
     void createMenus();
     void showFile();
+    // A menu of the bar closed, by Escape too, leaves the keyboard with the
+    // canvas, where Space pans.
+    void leaveMenuBar();
+    void showPanel(bool shown);
+    void setFullScreen(bool fullScreen);
 
     // One tool-panel button: the member that keeps it, its caption, its size
     // and top-left corner in window coordinates, and the slot its click reaches.
@@ -154,6 +174,7 @@ private:
 
     PanelLayout *panelLayout = nullptr;
     PanelState *panelState = nullptr;
+    bool maximizedBeforeFullScreen = true;
 };
 
 #endif // MAINWINDOW_H

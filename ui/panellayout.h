@@ -15,7 +15,9 @@ class QWidget;
 // corner, keeping its distance to the bottom. On a canvas too narrow for it
 // the layer block (the "L" and "V" columns) moves left, next to the tools,
 // or above them; on one too short for it the panel moves down to the
-// canvas's top. It follows every resize and move of the canvas.
+// canvas's top; on one too small for either (a window of 400 x 300) the
+// blocks go side by side and the panel shrinks to fit. It follows every
+// resize and move of the canvas.
 class PanelLayout : public QObject
 {
     Q_OBJECT
@@ -37,6 +39,9 @@ public:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    QList<QRect> shrunk(const QRect &canvasGeometry, const QRect &panel, const QPoint &layerShift,
+                        qreal scale) const;
+
     struct Entry
     {
         QPointer<QWidget> button;

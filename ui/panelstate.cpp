@@ -135,10 +135,12 @@ void PanelState::refresh()
 
     window->panButton->setChecked(canvas->panMode);
     const int zoom = canvas->zoomFactor;
-    window->zoomButton->setChecked(zoom != 1);
-    // The caption says the factor while the view is magnified.
-    window->zoomButton->setText(zoom == 1 ? QStringLiteral("Zoom")
-                                          : QStringLiteral("Zoom\n%1\u00d7").arg(zoom));
+    const int reduction = canvas->zoomReduction;
+    window->zoomButton->setChecked(zoom != 1 || reduction != 1);
+    // The caption says the factor while the view is magnified or reduced.
+    window->zoomButton->setText(reduction > 1 ? QStringLiteral("Zoom\n1/%1\u00d7").arg(reduction)
+                                        : zoom == 1 ? QStringLiteral("Zoom")
+                                                    : QStringLiteral("Zoom\n%1\u00d7").arg(zoom));
 }
 
 void PanelState::showVisibility(int index)

@@ -27,13 +27,18 @@ inline QString brokenCanvasInvariant(const TabletCanvas &canvas)
         return QStringLiteral("%1 bytes in use, beyond the budget of %2")
                 .arg(budget.bytesInUse())
                 .arg(budget.limit());
+    // Room as the growth counts it: the grown layers are made while the old
+    // ones still exist.
     QList<QSize> covering;
     for (const QImage &layer : canvas.layers)
         covering.append(layer.size().expandedTo(canvas.size()));
-    const qint64 coveringBytes = LayerGrowth::pictureBytes(covering);
-    const bool roomToCover = coveringBytes >= 0
-            && coveringBytes - LayerGrowth::pictureBytes(LayerGrowth::sizesOf(canvas.layers))
-                    <= budget.limit() - budget.bytesInUse();
+    const qint64 growthBytes
+            = LayerGrowth::growthBytes(LayerGrowth::sizesOf(canvas.layers), covering);
+    bool fits = true;
+    for (const QSize &size : std::as_const(covering))
+        fits = fits && LayerGrowth::fitsMaxSide(size);
+    const bool roomToCover
+            = fits && growthBytes >= 0 && growthBytes <= budget.limit() - budget.bytesInUse();
     for (int i = 0; i < TabletCanvas::LayerCount; ++i) {
         const QImage &layer = canvas.layers[i];
         if (layer.isNull())

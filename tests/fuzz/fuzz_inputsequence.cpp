@@ -3,12 +3,14 @@
 // window system (which Qt turns into double-clicks, synthesized mouse events
 // and so on), the same events sent straight to the canvas at any coordinates,
 // proximity events of every device kind through TabletApplication::event,
-// window resizes down to nothing, panel buttons, menu actions, and every
+// window resizes from nothing to the largest a widget takes, the view zoomed,
+// turned and fitted by any amount, panel buttons, menu actions, and every
 // dialog they open answered with any value. After every action the canvas must
 // still have five layers covering it, the current one being the indexed entry.
 
 #include "app/tabletapplication.h"
 #include "canvas/tabletcanvas.h"
+#include "canvas/viewnavigator.h"
 #include "canvasinvariants.h"
 #include "fuzzapplication.h"
 #include "raster/memorybudget.h"
@@ -78,10 +80,12 @@ const bool tracing = qEnvironmentVariableIsSet("NIBORA_FUZZ_TRACE");
 void trace(const char *what, const QPointF &at = QPointF(), qreal value = 0)
 {
     if (tracing)
-        std::fprintf(stderr, "%4d %-22s %g,%g %g  layer %d zoom %d pan %d,%d canvas %dx%d\n",
+        std::fprintf(stderr,
+                     "%4d %-22s %g,%g %g  layer %d zoom %d/%d turn %d%s pan %d,%d canvas %dx%d\n",
                      actionCount, what, at.x(), at.y(), value, canvas->currentLayerIndex,
-                     canvas->zoomFactor, canvas->panOffset.x(), canvas->panOffset.y(),
-                     canvas->width(), canvas->height());
+                     canvas->zoomFactor, canvas->zoomReduction, canvas->viewRotation,
+                     canvas->viewMirrored ? " mirrored" : "", canvas->panOffset.x(),
+                     canvas->panOffset.y(), canvas->width(), canvas->height());
 }
 
 // A coordinate: mostly on the window, sometimes near it, far outside or huge,
@@ -155,6 +159,39 @@ struct StylusState
     qreal tangentialPressure;
     qreal rotation;
 };
+
+// A wheel delta: mostly a few notches, sometimes the ends of the int range.
+int wheelDelta(InputBytes &in)
+{
+    switch (in.below(8)) {
+    case 0:
+        return std::numeric_limits<int>::max();
+    case 1:
+        return std::numeric_limits<int>::min();
+    case 2:
+        return (in.word() - 32768) * 65536;
+    default:
+        return in.word() - 32768;
+    }
+}
+
+// A pinch's scale change: mostly small, sometimes huge, endless or not a number.
+qreal pinchValue(InputBytes &in)
+{
+    switch (in.below(8)) {
+    case 0: {
+        static const qreal extremes[] = {1e10,
+                                         -1e10,
+                                         -1,
+                                         std::numeric_limits<qreal>::infinity(),
+                                         -std::numeric_limits<qreal>::infinity(),
+                                         std::numeric_limits<qreal>::quiet_NaN()};
+        return extremes[in.below(6)];
+    }
+    default:
+        return (in.byte() - 128) / 64.0;
+    }
+}
 
 Qt::MouseButton button(InputBytes &in)
 {
@@ -235,11 +272,28 @@ QList<QAbstractButton *> panelButtons()
 QList<QAction *> menuActions()
 {
     QList<QAction *> actions;
-    for (QAction *action :
-         {window->colorAction, window->layerOpacityAction, window->alphaByPressure,
-          window->alphaByTilt, window->alphaOff, window->saturationByVTilt,
-          window->saturationByHTilt, window->saturationByPressure, window->saturationOff,
-          window->widthByPressure, window->widthByTilt, window->widthFixed}) {
+    for (QAction *action : {window->colorAction,
+                            window->layerOpacityAction,
+                            window->alphaByPressure,
+                            window->alphaByTilt,
+                            window->alphaOff,
+                            window->saturationByVTilt,
+                            window->saturationByHTilt,
+                            window->saturationByPressure,
+                            window->saturationOff,
+                            window->widthByPressure,
+                            window->widthByTilt,
+                            window->widthFixed,
+                            window->zoomInAction,
+                            window->zoomOutAction,
+                            window->fitPictureAction,
+                            window->actualPixelsAction,
+                            window->rotateLeftAction,
+                            window->rotateRightAction,
+                            window->resetRotationAction,
+                            window->mirrorViewAction,
+                            window->showPanelAction,
+                            window->fullScreenAction}) {
         if (action)
             actions.append(action);
     }
@@ -339,11 +393,16 @@ void runAction(InputBytes &in)
     case 5: { // a resize, from nothing to a large screen's size
         const int width = in.below(3) == 0 ? in.below(4) : in.word() % 1921;
         const int height = in.below(3) == 0 ? in.below(4) : in.word() % 1201;
+        // Now and then the largest size a widget takes.
+        const bool widest = in.below(16) == 0;
         // The window keeps room for its menu bar and leaves the canvas as it
         // was when too small for it, so the canvas is also resized directly,
         // as the window's layout does (until the window next lays it out).
         const int where = in.byte() % 4;
-        if (where % 2) {
+        if (widest) {
+            trace("resize canvas widest", QPointF(QWIDGETSIZE_MAX, height));
+            canvas->resize(QWIDGETSIZE_MAX, where % 2 ? QWIDGETSIZE_MAX : height);
+        } else if (where % 2) {
             trace("resize window", QPointF(width, height));
             window->resize(width, height);
         } else if (where == 2) { // far beyond the memory budget
@@ -379,13 +438,13 @@ void runAction(InputBytes &in)
         break;
     case 10: { // the view's navigation: the wheel (with Ctrl or Shift), a pinch, Space
         const QPointF local = position(in);
-        switch (in.below(3)) {
+        switch (in.below(5)) {
         case 0: {
             static const Qt::KeyboardModifiers held[]
                     = {Qt::NoModifier, Qt::ControlModifier, Qt::ShiftModifier};
             const Qt::KeyboardModifiers modifiers = held[in.below(3)];
-            const QPoint angle(in.word() - 32768, in.word() - 32768);
-            const QPoint pixels(in.word() - 32768, in.word() - 32768);
+            const QPoint angle(wheelDelta(in), wheelDelta(in));
+            const QPoint pixels(wheelDelta(in), wheelDelta(in));
             trace("wheel", local, angle.y());
             QWheelEvent wheel(local, canvas->mapToGlobal(local), pixels, angle, Qt::NoButton,
                               modifiers, Qt::NoScrollPhase, false);
@@ -397,11 +456,34 @@ void runAction(InputBytes &in)
                     = {Qt::BeginNativeGesture, Qt::ZoomNativeGesture, Qt::ZoomNativeGesture,
                        Qt::EndNativeGesture};
             const Qt::NativeGestureType type = types[in.below(4)];
-            const qreal value = (in.byte() - 128) / 64.0;
+            const qreal value = pinchValue(in);
             trace("pinch", local, value);
             QNativeGestureEvent pinch(type, QPointingDevice::primaryPointingDevice(), 2, local,
                                       local, canvas->mapToGlobal(local), value, QPointF());
             QCoreApplication::sendEvent(canvas, &pinch);
+            break;
+        }
+        case 3: { // the view's own steps, with any count
+            ViewNavigator *navigation = canvas->navigation();
+            const int count = wheelDelta(in);
+            switch (in.below(4)) {
+            case 0:
+                trace("zoom by", local, count);
+                navigation->zoomBy(count, local);
+                break;
+            case 1:
+                trace("rotate by", local, count);
+                navigation->rotateBy(count);
+                break;
+            case 2:
+                trace("mirror", local, count % 2);
+                navigation->setMirrored(count % 2);
+                break;
+            default:
+                trace("fit");
+                navigation->fitPicture();
+                break;
+            }
             break;
         }
         default: {

@@ -120,7 +120,8 @@ void TestTranslations::menusSpeakGerman()
     for (const QAction *action : window->menuBar()->actions())
         titles << action->text();
     QCOMPARE(titles,
-             (QStringList{"&Datei", "&Bearbeiten", "&Pinsel", "&Ebenen", "&Tablett", "&Hilfe"}));
+             (QStringList{"&Datei", "&Bearbeiten", "&Ansicht", "&Pinsel", "&Ebenen", "&Tablett",
+                          "&Hilfe"}));
     // Qt's own catalogue: the button of a standard dialog.
     QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Abbrechen"));
 }

@@ -181,6 +181,16 @@ QAction *MainWindowMenusTest::actionNamed(const QString &member) const
             {"saturationOff", window->saturationOff},
             {"aboutAction", window->aboutAction},
             {"aboutQtAction", window->aboutQtAction},
+            {"zoomInAction", window->zoomInAction},
+            {"zoomOutAction", window->zoomOutAction},
+            {"fitPictureAction", window->fitPictureAction},
+            {"actualPixelsAction", window->actualPixelsAction},
+            {"rotateLeftAction", window->rotateLeftAction},
+            {"rotateRightAction", window->rotateRightAction},
+            {"resetRotationAction", window->resetRotationAction},
+            {"mirrorViewAction", window->mirrorViewAction},
+            {"showPanelAction", window->showPanelAction},
+            {"fullScreenAction", window->fullScreenAction},
     };
     return actions.value(member);
 }
@@ -190,9 +200,11 @@ void MainWindowMenusTest::menuBar()
     QStringList barTitles;
     for (const QAction *action : window->menuBar()->actions())
         barTitles << action->text();
-    QCOMPARE(barTitles, (QStringList{"&File", "&Edit", "&Brush", "&Layers", "&Tablet", "&Help"}));
-    const QList<QMenu *> barMenus{window->fileMenu,   window->editMenu,   window->brushMenu,
-                                  window->layersMenu, window->tabletMenu, window->helpMenu};
+    QCOMPARE(barTitles,
+             (QStringList{"&File", "&Edit", "&View", "&Brush", "&Layers", "&Tablet", "&Help"}));
+    const QList<QMenu *> barMenus{window->fileMenu,  window->editMenu,   window->viewMenu,
+                                  window->brushMenu, window->layersMenu, window->tabletMenu,
+                                  window->helpMenu};
     for (int i = 0; i < barMenus.size(); ++i)
         QCOMPARE(window->menuBar()->actions().at(i)->menu(), barMenus.at(i));
 
@@ -207,13 +219,13 @@ void MainWindowMenusTest::menuBar()
         QCOMPARE(window->tabletMenu->actions().at(i)->menu(), subMenus.at(i));
 
     // Entries per menu; the table below says what each one is.
-    const QList<QMenu *> menus{window->fileMenu,       window->editMenu,  window->brushMenu,
-                               window->layersMenu,     window->widthMenu, window->alphaMenu,
-                               window->saturationMenu, window->helpMenu};
+    const QList<QMenu *> menus{window->fileMenu,  window->editMenu,       window->viewMenu,
+                               window->brushMenu, window->layersMenu,     window->widthMenu,
+                               window->alphaMenu, window->saturationMenu, window->helpMenu};
     QList<int> counts;
     for (const QMenu *menu : menus)
         counts << int(menu->actions().size());
-    QCOMPARE(counts, (QList<int>{7, 2, 1, 1, 3, 3, 4, 2}));
+    QCOMPARE(counts, (QList<int>{7, 2, 12, 1, 1, 3, 3, 4, 2}));
 }
 
 void MainWindowMenusTest::menuStructure_data()
@@ -238,13 +250,26 @@ void MainWindowMenusTest::menuStructure_data()
     row("&File", 0, "newAction", "&New...", "<std:New>", false, false, "");
     row("&File", 1, "openAction", "&Open...", "<std:Open>", false, false, "");
     row("&File", 2, "saveAction", "Sa&ve", "<std:Save>", false, false, "");
-    row("&File", 3, "saveAsAction", "&Save As...", "<std:SaveAs>", false, false, "");
+    // Beside the platform's keys, the ones some platforms leave out.
+    row("&File", 3, "saveAsAction", "&Save As...", "<std:SaveAs> Ctrl+Shift+S", false, false, "");
     row("&File", 4, "exportAction", "&Export Picture...", "Ctrl+E", false, false, "");
     row("&File", 5, "", "", "", false, false, ""); // separator
     row("&File", 6, "quitAction", "E&xit", "<std:Quit>", false, false, "");
     // With nothing to undo or redo the texts are the prefixes alone.
     row("&Edit", 0, "undoAction", "&Undo", "<std:Undo>", false, false, "");
-    row("&Edit", 1, "redoAction", "&Redo", "<std:Redo>", false, false, "");
+    row("&Edit", 1, "redoAction", "&Redo", "<std:Redo> Ctrl+Shift+Z, Ctrl+Y", false, false, "");
+    row("&View", 0, "zoomInAction", "Zoom &In", "<std:ZoomIn>", false, false, "");
+    row("&View", 1, "zoomOutAction", "Zoom &Out", "<std:ZoomOut>", false, false, "");
+    row("&View", 2, "fitPictureAction", "&Fit Picture", "Ctrl+0", false, false, "");
+    row("&View", 3, "actualPixelsAction", "&Actual Pixels", "Ctrl+1", false, false, "");
+    row("&View", 4, "", "", "", false, false, ""); // separator
+    row("&View", 5, "rotateLeftAction", "Rotate &Left", "Ctrl+[", false, false, "");
+    row("&View", 6, "rotateRightAction", "Rotate &Right", "Ctrl+]", false, false, "");
+    row("&View", 7, "resetRotationAction", "Rese&t Rotation", "Ctrl+\\", false, false, "");
+    row("&View", 8, "mirrorViewAction", "&Mirror View", "Ctrl+M", true, false, "");
+    row("&View", 9, "", "", "", false, false, ""); // separator
+    row("&View", 10, "showPanelAction", "Show &Panel", "Ctrl+Tab", true, true, "");
+    row("&View", 11, "fullScreenAction", "F&ull Screen", "<std:FullScreen>", true, false, "");
     row("&Brush", 0, "colorAction", "&Brush Color...", "Ctrl+C", false, false, "");
     row("&Layers", 0, "layerOpacityAction", "&Layer opacity...", "", false, false, "");
     row("&Line Width", 0, "widthByPressure", "&Pressure", "", true, true, "width");
@@ -276,9 +301,9 @@ void MainWindowMenusTest::menuStructure()
     QFETCH(bool, checked);
     QFETCH(QString, group);
 
-    QMenu *const menus[]
-            = {window->fileMenu,  window->editMenu,  window->brushMenu,      window->layersMenu,
-               window->widthMenu, window->alphaMenu, window->saturationMenu, window->helpMenu};
+    QMenu *const menus[] = {window->fileMenu,  window->editMenu,       window->viewMenu,
+                            window->brushMenu, window->layersMenu,     window->widthMenu,
+                            window->alphaMenu, window->saturationMenu, window->helpMenu};
     QMenu *owner = nullptr;
     for (QMenu *candidate : menus)
         if (candidate->title() == menu)
@@ -299,8 +324,32 @@ void MainWindowMenusTest::menuStructure()
         return QKeySequence::listToString(QKeySequence::keyBindings(key),
                                           QKeySequence::PortableText);
     };
+    // "<std:X> A, B": the standard keys, then those of A and B it lacks.
     QString expectedShortcut = shortcut;
-    if (shortcut == "<std:New>")
+    const QStringList added = shortcut.startsWith("<std:") && shortcut.contains("> ")
+            ? shortcut.section("> ", 1).split(", ")
+            : QStringList();
+    if (!added.isEmpty())
+        shortcut = shortcut.section("> ", 0, 0) + ">";
+    const auto standardWith = [&added](QKeySequence::StandardKey key) {
+        QList<QKeySequence> keys = QKeySequence::keyBindings(key);
+        for (const QString &text : added) {
+            if (!keys.contains(QKeySequence(text)))
+                keys.append(QKeySequence(text));
+        }
+        return QKeySequence::listToString(keys, QKeySequence::PortableText);
+    };
+    if (!added.isEmpty() && shortcut == "<std:SaveAs>")
+        expectedShortcut = standardWith(QKeySequence::SaveAs);
+    else if (!added.isEmpty() && shortcut == "<std:Redo>")
+        expectedShortcut = standardWith(QKeySequence::Redo);
+    else if (shortcut == "<std:ZoomIn>")
+        expectedShortcut = standard(QKeySequence::ZoomIn);
+    else if (shortcut == "<std:ZoomOut>")
+        expectedShortcut = standard(QKeySequence::ZoomOut);
+    else if (shortcut == "<std:FullScreen>")
+        expectedShortcut = standard(QKeySequence::FullScreen);
+    else if (shortcut == "<std:New>")
         expectedShortcut = standard(QKeySequence::New);
     else if (shortcut == "<std:Open>")
         expectedShortcut = standard(QKeySequence::Open);

@@ -1,5 +1,6 @@
 #include "canvas/canvasview.h"
 #include "canvas/tabletcanvas.h"
+#include "canvas/viewnavigator.h"
 #include "imagediff.h"
 #include "pointerinput.h"
 #include "ui/mainwindow.h"
@@ -11,6 +12,7 @@
 #include <QTest>
 #include <QWheelEvent>
 
+#include <limits>
 #include <memory>
 
 // Moving the view: pan drags, the wheel, a pinch, Space; and the ring, which
@@ -156,42 +158,66 @@ void TestViewNavigation::wholePictureReachable()
 
 void TestViewNavigation::wheelZoomKeepsPointUnderPointer_data()
 {
-    QTest::addColumn<int>("zoom");
+    // Zoom steps: the power of 2 the view magnifies by, -4 (1/16) to 5 (32).
+    QTest::addColumn<int>("step");
     QTest::addColumn<QList<int>>("deltas"); // vertical wheel deltas with Ctrl held
     QTest::addColumn<QPoint>("pointer");
     QTest::addColumn<int>("expected");
     QTest::addColumn<int>("changes"); // zoomChanged signals
 
-    QTest::newRow("1 to 2") << 1 << QList<int>{120} << QPoint(200, 150) << 2 << 1;
-    QTest::newRow("2 to 8 in one turn") << 2 << QList<int>{240} << QPoint(37, 251) << 8 << 1;
-    QTest::newRow("8 stays 8") << 8 << QList<int>{120} << QPoint(390, 10) << 8 << 0;
-    QTest::newRow("4 to 2") << 4 << QList<int>{-120} << QPoint(123, 45) << 2 << 1;
-    QTest::newRow("8 to 1") << 8 << QList<int>{-120, -120, -120} << QPoint(333, 222) << 1 << 3;
-    QTest::newRow("1 stays 1") << 1 << QList<int>{-120} << QPoint(10, 10) << 1 << 0;
+    QTest::newRow("1 to 2") << 0 << QList<int>{120} << QPoint(200, 150) << 1 << 1;
+    QTest::newRow("2 to 8 in one turn") << 1 << QList<int>{240} << QPoint(37, 251) << 3 << 1;
+    QTest::newRow("8 to 16") << 3 << QList<int>{120} << QPoint(390, 10) << 4 << 1;
+    QTest::newRow("32 stays 32") << 5 << QList<int>{120} << QPoint(390, 10) << 5 << 0;
+    QTest::newRow("4 to 2") << 2 << QList<int>{-120} << QPoint(123, 45) << 1 << 1;
+    QTest::newRow("8 to 1") << 3 << QList<int>{-120, -120, -120} << QPoint(333, 222) << 0 << 3;
+    QTest::newRow("1 to 1/2") << 0 << QList<int>{-120} << QPoint(10, 10) << -1 << 1;
+    QTest::newRow("1/2 to 1/16") << -1 << QList<int>{-360} << QPoint(211, 133) << -4 << 1;
+    QTest::newRow("1/16 stays 1/16") << -4 << QList<int>{-120} << QPoint(10, 10) << -4 << 0;
+    QTest::newRow("1/4 to 2") << -2 << QList<int>{120, 120, 120} << QPoint(77, 290) << 1 << 3;
+    QTest::newRow("far beyond the range")
+            << 0 << QList<int>{std::numeric_limits<int>::max()} << QPoint(5, 5) << 5 << 1;
     QTest::newRow("half notches add up")
-            << 1 << QList<int>{60, 30, 30} << QPoint(301, 99) << 2 << 1;
-    QTest::newRow("half a notch does nothing") << 2 << QList<int>{60} << QPoint(200, 150) << 2 << 0;
+            << 0 << QList<int>{60, 30, 30} << QPoint(301, 99) << 1 << 1;
+    QTest::newRow("half a notch does nothing") << 1 << QList<int>{60} << QPoint(200, 150) << 1 << 0;
 }
 
+// The zoom steps by factors of 2 from 1/16 to 32 about the pointer: the layer
+// pixel under it stays under it (reduced, to within the block of layer
+// pixels one device pixel shows).
 void TestViewNavigation::wheelZoomKeepsPointUnderPointer()
 {
-    QFETCH(int, zoom);
+    QFETCH(int, step);
     QFETCH(QList<int>, deltas);
     QFETCH(QPoint, pointer);
     QFETCH(int, expected);
     QFETCH(int, changes);
     auto canvas = makeCanvas();
     // A picture large enough that no zoom here reaches its edges.
-    canvas->layers[1] = QImage(QSize(4000, 4000), TabletCanvas::LayerFormat);
-    canvas->zoomFactor = zoom;
-    canvas->panOffset = QPoint(1000, 900);
+    canvas->layers[1] = QImage(QSize(30000, 30000), TabletCanvas::LayerFormat);
+    canvas->zoomFactor = step > 0 ? 1 << step : 1;
+    canvas->zoomReduction = step < 0 ? 1 << -step : 1;
+    canvas->panOffset = QPoint(12000, 11520);
     const QPoint under = canvas->view().viewToLayer(pointer);
+    const int reducedBefore = canvas->zoomReduction;
     QSignalSpy zoomed(canvas.get(), &TabletCanvas::zoomChanged);
 
     for (int delta : deltas)
         sendWheel(canvas.get(), pointer, QPoint(0, delta), Qt::ControlModifier);
-    QCOMPARE(canvas->zoomFactor, expected);
-    QCOMPARE(canvas->view().viewToLayer(pointer), under);
+    QCOMPARE(canvas->navigation()->zoomStep(), expected);
+    QCOMPARE(canvas->zoomFactor, expected > 0 ? 1 << expected : 1);
+    QCOMPARE(canvas->zoomReduction, expected < 0 ? 1 << -expected : 1);
+    if (reducedBefore == 1 && canvas->zoomReduction == 1) {
+        QCOMPARE(canvas->view().viewToLayer(pointer), under);
+    } else {
+        // A reduced view's offset lies on whole blocks: within a block of it.
+        const int reach = qMax(reducedBefore, canvas->zoomReduction);
+        const QRect block = canvas->view().deviceToLayer(QRect(pointer, QSize(1, 1)));
+        QVERIFY2(block.adjusted(-reach, -reach, reach, reach).contains(under),
+                 qPrintable(QStringLiteral("%1,%2 is not under the pointer")
+                                    .arg(under.x())
+                                    .arg(under.y())));
+    }
     QCOMPARE(zoomed.count(), changes);
 }
 
