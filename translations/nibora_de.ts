@@ -205,6 +205,20 @@ Es gibt KEINE GARANTIE, soweit gesetzlich zulässig.
     </message>
 </context>
 <context>
+    <name>FiveLayerMapping</name>
+    <message numerus="yes">
+        <source>%n layer(s) with a blend mode were merged into the layer below.</source>
+        <translation>
+            <numerusform>%n Ebene mit einem Mischmodus wurde mit der Ebene darunter vereint.</numerusform>
+            <numerusform>%n Ebenen mit einem Mischmodus wurden mit der Ebene darunter vereint.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>The picture has %1 layers; layers %2 to %1 were merged into L%2.</source>
+        <translation>Das Bild hat %1 Ebenen; die Ebenen %2 bis %1 wurden zu L%2 vereint.</translation>
+    </message>
+</context>
+<context>
     <name>ImageSourceFile</name>
     <message>
         <source>The file does not exist.</source>
@@ -708,17 +722,6 @@ Für das Stiftgerät angepasst von den Nibora-Entwicklern.</translation>
         <source>The picture is too large: %1 x %2 pixels, Nibora reads at most %3 pixels.</source>
         <translation>Das Bild ist zu groß: %1 x %2 Pixel, Nibora liest höchstens %3 Pixel.</translation>
     </message>
-    <message numerus="yes">
-        <source>%n layer(s) with a blend mode were merged into the layer below.</source>
-        <translation>
-            <numerusform>%n Ebene mit einem Mischmodus wurde mit der Ebene darunter vereint.</numerusform>
-            <numerusform>%n Ebenen mit einem Mischmodus wurden mit der Ebene darunter vereint.</numerusform>
-        </translation>
-    </message>
-    <message>
-        <source>The picture has %1 layers; layers %2 to %1 were merged into L%2.</source>
-        <translation>Das Bild hat %1 Ebenen; die Ebenen %2 bis %1 wurden zu L%2 vereint.</translation>
-    </message>
     <message>
         <source>There is not enough memory for the picture.</source>
         <translation>Für das Bild ist nicht genug Speicher frei.</translation>
@@ -806,6 +809,34 @@ Für das Stiftgerät angepasst von den Nibora-Entwicklern.</translation>
     <message>
         <source>Layer %1 is damaged (%2).</source>
         <translation>Ebene %1 ist beschädigt (%2).</translation>
+    </message>
+    <message>
+        <source>Stack.xml has an element with more than %1 attributes.</source>
+        <translation>Stack.xml hat ein Element mit mehr als %1 Attributen.</translation>
+    </message>
+    <message>
+        <source>There is not enough memory for the picture: it needs %1 MiB, %2 MiB are free.</source>
+        <translation>Für das Bild ist nicht genug Speicher frei: Es braucht %1 MiB, frei sind %2 MiB.</translation>
+    </message>
+    <message>
+        <source>The loading was cancelled.</source>
+        <translation>Das Laden wurde abgebrochen.</translation>
+    </message>
+    <message>
+        <source>There is not enough memory for layer %1 (%2 x %3 pixels).</source>
+        <translation>Für Ebene %1 (%2 x %3 Pixel) ist nicht genug Speicher frei.</translation>
+    </message>
+    <message>
+        <source>These files of the picture are not kept when it is saved: %1.</source>
+        <translation>Diese Dateien des Bildes werden beim Speichern nicht behalten: %1.</translation>
+    </message>
+    <message>
+        <source>Nibora draws these blend modes as normal ones; the layers keep them when the picture is saved: %1.</source>
+        <translation>Nibora zeichnet diese Mischmodi als normale; die Ebenen behalten sie, wenn das Bild gespeichert wird: %1.</translation>
+    </message>
+    <message>
+        <source>MyPaint&apos;s colour gamma (mypaint:eotf = %1) is not applied; the picture keeps it when it is saved.</source>
+        <translation>MyPaints Farbgamma (mypaint:eotf = %1) wird nicht angewandt; das Bild behält es beim Speichern.</translation>
     </message>
 </context>
 <context>

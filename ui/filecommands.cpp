@@ -27,7 +27,9 @@ QString FileCommands::pictureFileName() const
 
 LayeredPicture FileCommands::documentPicture() const
 {
-    return LayeredPicture(document->layers(), document->layerOpacity());
+    LayeredPicture picture(document->layers(), document->layerOpacity());
+    picture.source = pictureSource;
+    return picture;
 }
 
 bool FileCommands::mayReplacePicture()
@@ -110,6 +112,7 @@ bool FileCommands::openFile(const QString &fileName)
         showOpenFailure(fileName, error);
         return false;
     }
+    pictureSource = picture.source;
     if (!notices.isEmpty())
         QMessageBox::information(window, tr("Open Picture"), notices.join(QLatin1Char('\n')));
     return true;
@@ -136,7 +139,8 @@ bool FileCommands::confirmReplacing(const QString &fileName, bool *replacesWrite
 
 // The whole picture written off the GUI thread; a cancelled save says
 // nothing, a failed one why.
-bool FileCommands::writePicture(const QString &fileName, BackgroundSave::Purpose purpose)
+bool FileCommands::writePicture(const QString &fileName, BackgroundSave::Purpose purpose,
+                                std::shared_ptr<const FiveLayerMapping> *saved)
 {
     bool replacesWriteProtected = false;
     if (!confirmReplacing(fileName, &replacesWriteProtected))
@@ -145,7 +149,7 @@ bool FileCommands::writePicture(const QString &fileName, BackgroundSave::Purpose
     const LayeredPicture picture = documentPicture();
     BackgroundSave *saver = canvas->backgroundSave();
     if (saver->run(purpose, fileName, replacesWriteProtected, [&](SaveControl *control) {
-            return PictureFile::write(picture, fileName, &error, control);
+            return PictureFile::write(picture, fileName, &error, control, saved);
         }))
         return true;
     if (!saver->wasCancelled())
@@ -165,6 +169,7 @@ bool FileCommands::makeNewPicture(const QSize &size)
         document->memoryBudget().reportRefusal(reason);
         return false;
     }
+    pictureSource.reset();
     emit pictureReplaced();
     return true;
 }
@@ -182,8 +187,10 @@ void FileCommands::newPicture()
 bool FileCommands::saveFile(const QString &fileName)
 {
     if (PictureFile::isOpenRaster(fileName)) {
-        if (!writePicture(fileName, BackgroundSave::Purpose::Save))
+        std::shared_ptr<const FiveLayerMapping> saved;
+        if (!writePicture(fileName, BackgroundSave::Purpose::Save, &saved))
             return false;
+        pictureSource = saved;
         document->markSaved(fileName);
         return true;
     }

@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 #include <QtEndian>
@@ -331,12 +332,13 @@ void TestOpenRaster::readsFeaturesOfOtherWriters_data()
                             {0, {1, 1}, QColor(33, 33, 4)},
                             {0, {2, 1}, QColor(55, 155, 205)}}
             << 1;
+    // Named in a notice: the layer keeps it, but it is not what the file's writer showed.
     QTest::newRow("unknown blend mode as source-over, on a layer of its own")
             << stack(8, 6,
                      "<layer src='data/r.png' composite-op='krita:dissolve'/>"
                      "<layer src='data/w.png'/>")
             << Entries{{"data/w.png", white}, {"data/r.png", red}} << allShown
-            << QList<Probe>{{1, {0, 0}, Qt::red}, {-1, {1, 1}, Qt::red}} << 0;
+            << QList<Probe>{{1, {0, 0}, Qt::red}, {-1, {1, 1}, Qt::red}} << 1;
     QTest::newRow("layer larger than the picture")
             << stack(4, 3, "<layer src='data/w.png' x='-2'/>")
             << Entries{{"data/w.png", encodeImage(solid({20, 20}, Qt::green), "png")}} << allShown
@@ -423,13 +425,13 @@ void TestOpenRaster::readsFilesOfOtherPrograms_data()
             << QFINDTESTDATA("../../data/openraster/written-by-krita.ora") << QSize(120, 80)
             << QList<bool>{true, true, true, false, true}
             << (picture + QList<Probe>{{3, {60, 30}, Qt::blue}, {1, {9, 9}, Qt::transparent}}) << 0;
-    // Its own background at the bottom: L4 and L5 share the top layer, the
-    // hidden one left out of it.
+    // Its own background at the bottom takes none of the five layers; its
+    // spectral blending and its gamma are named as not applied.
     QTest::newRow("MyPaint 2")
             << QFINDTESTDATA("../../data/openraster/written-by-mypaint.ora") << QSize(128, 128)
-            << QList<bool>(5, true)
-            << (picture + QList<Probe>{{0, {125, 125}, Qt::white}, {4, {60, 30}, Qt::transparent}})
-            << 1;
+            << QList<bool>{true, true, true, false, true}
+            << (picture + QList<Probe>{{3, {60, 30}, Qt::blue}, {0, {125, 125}, Qt::transparent}})
+            << 2;
 }
 
 void TestOpenRaster::readsFilesOfOtherPrograms()
@@ -509,14 +511,19 @@ void TestOpenRaster::refusesBadFiles_data()
     // 300 MiB of zeros deflate to some 300 KiB.
     QTest::newRow("zip bomb") << oraFile(oneLayer, {{"data/w.png", QByteArray(300 << 20, '\0')}})
                               << "too large: 314572800 bytes";
-    // One small file, 2048 x 2048 pixels, used by 300 layers: more decoding
-    // than the bound, refused before any of it.
+    // 300 small files of 2048 x 2048 pixels each: more decoding than the
+    // bound, refused before any of it.
     QImage square(2048, 2048, QImage::Format_Mono);
     square.fill(0);
+    const QByteArray squarePng = encodeImage(square, "png");
+    QByteArray squareLayers;
+    Entries squareFiles;
+    for (int i = 0; i < 300; ++i) {
+        squareLayers += "<layer src='data/" + QByteArray::number(i) + ".png'/>";
+        squareFiles.append({"data/" + QString::number(i) + ".png", squarePng});
+    }
     QTest::newRow("layer files too large together")
-            << oraFile(stack(8, 6, QByteArray("<layer src='data/w.png'/>").repeated(300)),
-                       {{"data/w.png", encodeImage(square, "png")}})
-            << "too large together";
+            << oraFile(stack(8, 6, squareLayers), squareFiles) << "too large together";
     QTest::newRow("picture of 200000 x 200000")
             << oraFile(stack(200000, 200000, "<layer src='data/w.png'/>"), whiteEntry)
             << "too large: 200000 x 200000";
