@@ -7,6 +7,7 @@
 #include "io/ziparchivereader.h"
 #include "io/ziparchivewriter.h"
 
+#include "addressspace.h"
 #include "filebytes.h"
 #include "imagediff.h"
 #include "noiselayer.h"
@@ -23,12 +24,10 @@
 #include <QtEndian>
 #include <QtTest>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <iostream>
 #include <limits>
-#include <unistd.h>
 
 namespace {
 
@@ -218,8 +217,9 @@ void TestOpenRaster::writtenArchiveFollowsTheFormat()
         QVERIFY(QImage::fromData(layer, "png").size().isValid());
     }
 
-    // The merged image is the visible layers over each other, the thumbnail
-    // the same at most 256 pixels a side.
+    // The merged image is the visible layers over each other (to the
+    // rounding of QPainter's source-over, one level), the thumbnail the same
+    // at most 256 pixels a side.
     QByteArray merged, thumbnail;
     QVERIFY(zip.read("mergedimage.png", 1 << 24, &merged));
     QVERIFY(zip.read("Thumbnails/thumbnail.png", 1 << 24, &thumbnail));
@@ -231,7 +231,12 @@ void TestOpenRaster::writtenArchiveFollowsTheFormat()
         painter.drawImage(0, 0, sample.layers[1].image);
         painter.drawImage(0, 0, sample.layers[3].image);
     }
-    QCOMPARE(firstDifference(mergedImage, expected), QString());
+    int farthest = 0;
+    for (int y = 0; y < expected.height(); ++y)
+        for (int x = 0; x < expected.width(); ++x)
+            farthest = qMax(farthest,
+                            channelDistance(mergedImage.pixel(x, y), expected.pixel(x, y)));
+    QVERIFY2(farthest <= 1, qPrintable(QString::number(farthest)));
     QCOMPARE(QImage::fromData(thumbnail, "png").size(), QSize(67, 41));
 
     LayeredPicture large;
@@ -690,18 +695,6 @@ void TestOpenRaster::readStopsWhenAskedAndTellsItsProgress()
     QVERIFY(reader.picture().layers.isEmpty());
 }
 
-static bool underAddressSanitizer()
-{
-#if defined(__SANITIZE_ADDRESS__)
-    return true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    return true;
-#endif
-#endif
-    return false;
-}
-
 void TestOpenRaster::memoryFailureWasReportedAsDamage()
 {
     if (underAddressSanitizer())
@@ -742,13 +735,7 @@ void TestOpenRaster::memoryFailureWasReportedAsDamage()
 // prints what came of it.
 static int readUnderLimit(char **argv)
 {
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return 2;
-    const qint64 pages = statm.readAll().split(' ').value(0).toLongLong();
-    const rlim_t limit = rlim_t(pages * sysconf(_SC_PAGESIZE) + atoll(argv[3]) * (qint64(1) << 20));
-    const rlimit space = {limit, limit};
-    if (setrlimit(RLIMIT_AS, &space) != 0)
+    if (!limitAddressSpace(atoll(argv[3])))
         return 3;
     OpenRasterReader reader;
     reader.setMemoryAllowance(std::numeric_limits<qint64>::max());
