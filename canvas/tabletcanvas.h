@@ -24,6 +24,7 @@ class BackgroundLoad;
 class BackgroundSave;
 class CanvasHistory;
 class LayerCompositor;
+class LibraryBrush;
 class MemoryBudget;
 class PictureDocument;
 class QPainter;
@@ -151,6 +152,9 @@ public:
     QPoint ringPos;              // view coordinates
     QPointF recentPositions[3];  // recentPoints as the device reported them, finer than a pixel
     PressureCurve pressureCurve; // applied to every tablet pressure
+    // While set, the tool: a MyPaint brush the stylus paints with instead of
+    // compositionMode's.
+    std::unique_ptr<LibraryBrush> libraryBrush;
 
 signals:
     // A layer's entry of layerOpacity changed.

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
+#include <type_traits>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -325,17 +327,39 @@ inline Lanes alphas(Lanes channels)
     return _mm_shufflehi_epi16(_mm_shufflelo_epi16(channels.v, 0xff), 0xff);
 }
 
-// Blends the row four pixels at a time; returns how many it blended.
+// Where a source pixel is opaque, source-over is the source; where it is
+// transparent, every mode but the two that clear is the backdrop.
+template<typename Formula>
+constexpr bool replacedWhereOpaque = std::is_same_v<Formula, SourceOver>;
+template<typename Formula>
+constexpr bool keptWhereTransparent
+        = !std::is_same_v<Formula, DestinationIn> && !std::is_same_v<Formula, DestinationAtop>;
+
+// Blends the row four pixels at a time; returns how many it blended. Four
+// pixels the source covers wholly or not at all take the short way, as
+// painted layers have mostly.
 template<typename Formula>
 int blendVectors(quint32 *dst, const quint32 *src, int count)
 {
     const __m128i zero = _mm_setzero_si128();
+    const __m128i opaque = _mm_set1_epi32(255);
     int i = 0;
     for (; i + 4 <= count; i += 4) {
         auto *const to = reinterpret_cast<__m128i *>(dst + i);
         const __m128i s
                 = clampedToAlpha(_mm_loadu_si128(reinterpret_cast<const __m128i *>(src + i)));
+        const __m128i sourceAlpha = _mm_srli_epi32(s, 24);
+        if (replacedWhereOpaque<
+                    Formula> && _mm_movemask_epi8(_mm_cmpeq_epi32(sourceAlpha, opaque)) == 0xffff) {
+            _mm_storeu_si128(to, s);
+            continue;
+        }
         const __m128i d = clampedToAlpha(_mm_loadu_si128(to));
+        if (keptWhereTransparent<
+                    Formula> && _mm_movemask_epi8(_mm_cmpeq_epi32(sourceAlpha, zero)) == 0xffff) {
+            _mm_storeu_si128(to, d);
+            continue;
+        }
         const Lanes csLow = _mm_unpacklo_epi8(s, zero), cbLow = _mm_unpacklo_epi8(d, zero);
         const Lanes csHigh = _mm_unpackhi_epi8(s, zero), cbHigh = _mm_unpackhi_epi8(d, zero);
         const Lanes low = Formula::bytes(csLow, cbLow, alphas(csLow), alphas(cbLow));
@@ -372,6 +396,10 @@ void unpackFloats(const quint32 *row, int count, float scale, FloatPlanes *plane
     }
 }
 
+// The smallest positive float: a divisor that is never zero, and so small
+// that it changes nothing where the divisor was not.
+constexpr float Tiny = std::numeric_limits<float>::min();
+
 // Not a number reads as 0.
 inline int toLevel(float value)
 {
@@ -390,9 +418,11 @@ void packFloats(const FloatPlanes &planes, int count, quint32 *row)
 }
 
 // The colour of a premultiplied channel; 0 where the pixel is transparent.
+// Without a branch, so that the loops around it vectorise: a transparent
+// pixel's colour is 0, and 0 divided by the smallest float is too.
 inline float unpremultiplied(float c, float a)
 {
-    return a > 0.0f ? c / a : 0.0f;
+    return c / std::max(a, Tiny);
 }
 
 template<typename Term>
@@ -426,37 +456,37 @@ void operatorFloats(FloatPlanes &d, const FloatPlanes &s)
 }
 
 // The blend functions of the separable modes whose premultiplied form
-// divides, on the unpremultiplied backdrop Cb and source Cs.
+// divides, on the unpremultiplied backdrop Cb and source Cs. Every case is
+// computed and the right one chosen, without branches, so that the loops
+// vectorise.
 struct ColorDodgeFunction
 {
     static float blend(float cb, float cs)
     {
-        if (cb <= 0.0f)
-            return 0.0f;
-        if (cs >= 1.0f)
-            return 1.0f;
-        return std::min(1.0f, cb / (1.0f - cs));
+        float dodged = std::min(1.0f, cb / std::max(1.0f - cs, Tiny));
+        dodged = cs >= 1.0f ? 1.0f : dodged;
+        return cb <= 0.0f ? 0.0f : dodged;
     }
 };
 struct ColorBurnFunction
 {
     static float blend(float cb, float cs)
     {
-        if (cb >= 1.0f)
-            return 1.0f;
-        if (cs <= 0.0f)
-            return 0.0f;
-        return 1.0f - std::min(1.0f, (1.0f - cb) / cs);
+        float burnt = 1.0f - std::min(1.0f, (1.0f - cb) / std::max(cs, Tiny));
+        burnt = cs <= 0.0f ? 0.0f : burnt;
+        return cb >= 1.0f ? 1.0f : burnt;
     }
 };
 struct SoftLightFunction
 {
     static float blend(float cb, float cs)
     {
-        if (cs <= 0.5f)
-            return cb - (1.0f - 2.0f * cs) * cb * (1.0f - cb);
-        const float d = cb <= 0.25f ? ((16.0f * cb - 12.0f) * cb + 4.0f) * cb : std::sqrt(cb);
-        return cb + (2.0f * cs - 1.0f) * (d - cb);
+        const float darker = cb - (1.0f - 2.0f * cs) * cb * (1.0f - cb);
+        const float root = std::sqrt(cb);
+        const float cubic = ((16.0f * cb - 12.0f) * cb + 4.0f) * cb;
+        const float d = cb <= 0.25f ? cubic : root;
+        const float lighter = cb + (2.0f * cs - 1.0f) * (d - cb);
+        return cs <= 0.5f ? darker : lighter;
     }
 };
 
@@ -492,29 +522,36 @@ inline float lum(const Colour &c)
     return 0.3f * c.r + 0.59f * c.g + 0.11f * c.b;
 }
 
+inline float smallest(const Colour &c)
+{
+    return std::min(std::min(c.r, c.g), c.b);
+}
+
+inline float largest(const Colour &c)
+{
+    return std::max(std::max(c.r, c.g), c.b);
+}
+
 inline float sat(const Colour &c)
 {
-    return std::max({c.r, c.g, c.b}) - std::min({c.r, c.g, c.b});
+    return largest(c) - smallest(c);
 }
 
 // Brings a colour whose channels left [0, 1] back inside, keeping its
-// luminosity.
-inline Colour clipColour(Colour c)
+// luminosity. Each of the two steps moves the channels towards l by a
+// factor, so both together move them by the product, which is 1 where a
+// step does not apply. In exact arithmetic l lies strictly between n and x
+// whenever either is outside; rounding can bring them together, where
+// nothing needs moving.
+inline Colour clipColour(const Colour &c)
 {
     const float l = lum(c);
-    const float n = std::min({c.r, c.g, c.b});
-    const float x = std::max({c.r, c.g, c.b});
-    // In exact arithmetic l lies strictly between n and x whenever either is
-    // outside; rounding can bring them together, where nothing needs moving.
-    if (n < 0.0f && l > n) {
-        const float f = l / (l - n);
-        c = {l + (c.r - l) * f, l + (c.g - l) * f, l + (c.b - l) * f};
-    }
-    if (x > 1.0f && x > l) {
-        const float f = (1.0f - l) / (x - l);
-        c = {l + (c.r - l) * f, l + (c.g - l) * f, l + (c.b - l) * f};
-    }
-    return c;
+    const float n = smallest(c);
+    const float x = largest(c);
+    const float raise = n < 0.0f && l > n ? l / std::max(l - n, Tiny) : 1.0f;
+    const float lower = x > 1.0f && x > l ? (1.0f - l) / std::max(x - l, Tiny) : 1.0f;
+    const float f = raise * lower;
+    return {l + (c.r - l) * f, l + (c.g - l) * f, l + (c.b - l) * f};
 }
 
 inline Colour setLum(const Colour &c, float l)
@@ -527,11 +564,9 @@ inline Colour setLum(const Colour &c, float l)
 // the middle one in proportion; black where all three are equal.
 inline Colour setSat(const Colour &c, float s)
 {
-    const float n = std::min({c.r, c.g, c.b});
-    const float x = std::max({c.r, c.g, c.b});
-    if (x <= n)
-        return {0.0f, 0.0f, 0.0f};
-    const float f = s / (x - n);
+    const float n = smallest(c);
+    const float x = largest(c);
+    const float f = x > n ? s / std::max(x - n, Tiny) : 0.0f;
     return {(c.r - n) * f, (c.g - n) * f, (c.b - n) * f};
 }
 

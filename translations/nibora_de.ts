@@ -48,6 +48,24 @@
     </message>
 </context>
 <context>
+    <name>BrushCollection</name>
+    <message>
+        <source>Other</source>
+        <translation>Weitere</translation>
+    </message>
+    <message>
+        <source>preview icon: %1</source>
+        <translation>Vorschaubild: %1</translation>
+    </message>
+</context>
+<context>
+    <name>BrushLibraryDialog</name>
+    <message>
+        <source>Brush Library</source>
+        <translation>Pinselbibliothek</translation>
+    </message>
+</context>
+<context>
     <name>ClosePrompt</name>
     <message>
         <source>Nibora</source>
@@ -376,6 +394,33 @@ Es gibt KEINE GARANTIE, soweit gesetzlich zulässig.
     </message>
 </context>
 <context>
+    <name>LibraryBrush</name>
+    <message>
+        <source>not a brush of version %1</source>
+        <translation>kein Pinsel der Version %1</translation>
+    </message>
+    <message>
+        <source>no settings</source>
+        <translation>keine Einstellungen</translation>
+    </message>
+    <message>
+        <source>damaged setting %1</source>
+        <translation>beschädigte Einstellung %1</translation>
+    </message>
+    <message>
+        <source>damaged input %1 of %2</source>
+        <translation>beschädigte Eingabe %1 von %2</translation>
+    </message>
+    <message>
+        <source>not a brush</source>
+        <translation>kein Pinsel</translation>
+    </message>
+    <message>
+        <source>not a brush libmypaint reads</source>
+        <translation>kein Pinsel, den libmypaint liest</translation>
+    </message>
+</context>
+<context>
     <name>MainWindow</name>
     <message>
         <source>Nibora</source>
@@ -660,6 +705,36 @@ Für das Stiftgerät angepasst von den Nibora-Entwicklern.</translation>
     <message>
         <source>F&amp;ull Screen</source>
         <translation>&amp;Vollbild</translation>
+    </message>
+    <message>
+        <source>Brush %1</source>
+        <translation>Pinsel %1</translation>
+    </message>
+    <message>
+        <source>Brush &amp;Library...</source>
+        <translation>Pinsel&amp;bibliothek...</translation>
+    </message>
+    <message>
+        <source>Paint with a brush of the MyPaint collection</source>
+        <translation>Mit einem Pinsel der MyPaint-Sammlung malen</translation>
+    </message>
+    <message>
+        <source>No brushes were found in %1.</source>
+        <translation>In %1 wurden keine Pinsel gefunden.</translation>
+    </message>
+    <message>
+        <source>These brushes cannot be used and are left out:
+%1</source>
+        <translation>Diese Pinsel sind nicht verwendbar und werden ausgelassen:
+%1</translation>
+    </message>
+    <message>
+        <source>Brush Library</source>
+        <translation>Pinselbibliothek</translation>
+    </message>
+    <message>
+        <source>The brush %1 cannot be used: %2</source>
+        <translation>Der Pinsel %1 ist nicht verwendbar: %2</translation>
     </message>
 </context>
 <context>

@@ -485,6 +485,11 @@ void TestOpenRaster::refusesBadFiles_data()
     const QByteArray good = oraFile(oneLayer, whiteEntry);
     QTest::newRow("truncated") << good.left(good.size() - 30) << "damaged or truncated";
     QTest::newRow("no stack.xml") << oraFile(QByteArray(), whiteEntry) << "stack.xml is missing";
+    // Two entries of one name (made by renaming a second copy of the layer
+    // in every header): libzip calls that "File already exists".
+    QByteArray twice = oraFile(oneLayer, {{"data/w.png", white}, {"data/v.png", white}});
+    QTest::newRow("duplicate entries reported as File already exists")
+            << twice.replace("data/v.png", "data/w.png") << "two entries of the same name";
     QTest::newRow("other mimetype") << [&] {
         ZipArchiveWriter zip;
         zip.add("mimetype", "application/vnd.oasis.opendocument.text", ZipArchiveWriter::Stored);
