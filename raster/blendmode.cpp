@@ -86,6 +86,14 @@ struct ExclusionTerm
         return T(as * cb + ab * cs - 2 * cs * cb);
     }
 };
+// x <= y ? then : otherwise, written so that vector lanes (below) can choose
+// too.
+template<typename X, typename Y, typename A, typename B>
+inline auto ifAtMost(X x, Y y, A then, B otherwise)
+{
+    return x <= y ? then : otherwise;
+}
+
 // Multiply with twice the source where the source is below its middle,
 // screen with twice the source less one above it.
 struct HardLightTerm
@@ -93,7 +101,7 @@ struct HardLightTerm
     template<typename T>
     static T term(T cs, T cb, T as, T ab)
     {
-        return T(2 * cs <= as ? 2 * cs * cb : as * ab - 2 * (ab - cb) * (as - cs));
+        return T(ifAtMost(2 * cs, as, 2 * cs * cb, as * ab - 2 * (ab - cb) * (as - cs)));
     }
 };
 // Hard light with the layers' roles swapped.
@@ -102,7 +110,7 @@ struct OverlayTerm
     template<typename T>
     static T term(T cs, T cb, T as, T ab)
     {
-        return T(2 * cb <= ab ? 2 * cs * cb : as * ab - 2 * (ab - cb) * (as - cs));
+        return T(ifAtMost(2 * cb, ab, 2 * cs * cb, as * ab - 2 * (ab - cb) * (as - cs)));
     }
 };
 
@@ -305,6 +313,13 @@ inline Lanes min(Lanes x, Lanes y)
 inline Lanes max(Lanes x, Lanes y)
 {
     return _mm_add_epi16(y.v, _mm_subs_epu16(x.v, y.v));
+}
+// Both sides computed, each lane taking one; x and y at most 510, as twice a
+// channel is, so the signed comparison holds.
+inline Lanes ifAtMost(Lanes x, Lanes y, Lanes then, Lanes otherwise)
+{
+    const __m128i above = _mm_cmpgt_epi16(x.v, y.v);
+    return _mm_or_si128(_mm_and_si128(above, otherwise.v), _mm_andnot_si128(above, then.v));
 }
 inline Lanes divide255(Lanes n)
 {
@@ -723,7 +738,7 @@ void blendRow(BlendMode mode, quint32 *dst, const quint32 *src, int count, qreal
     case BlendMode::Screen:
         return uniformTerm<ScreenTerm>(dst, src, count, alpha);
     case BlendMode::Overlay:
-        return termMode<OverlayTerm>(dst, src, count, alpha);
+        return uniformTerm<OverlayTerm>(dst, src, count, alpha);
     case BlendMode::Darken:
         return uniformTerm<DarkenTerm>(dst, src, count, alpha);
     case BlendMode::Lighten:
@@ -733,7 +748,7 @@ void blendRow(BlendMode mode, quint32 *dst, const quint32 *src, int count, qreal
     case BlendMode::ColorBurn:
         return dividingMode<ColorBurnFunction>(dst, src, count, alpha);
     case BlendMode::HardLight:
-        return termMode<HardLightTerm>(dst, src, count, alpha);
+        return uniformTerm<HardLightTerm>(dst, src, count, alpha);
     case BlendMode::SoftLight:
         return dividingMode<SoftLightFunction>(dst, src, count, alpha);
     case BlendMode::Difference:

@@ -154,11 +154,12 @@ void JournalReaderTest::hugeClaimedSizesAllocateNothing_data()
     QTest::addColumn<qint64>("limit"); // the reader's memory limit; 0: the default
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("reason");
+    QTest::addColumn<qint64>("peakGrowth"); // less than this the peak may grow
 
     // First: the peak memory of the process is still low here.
     QTest::newRow("five 16384 x 16384 layers in a small journal")
             << hugeClaimedJournal() << qint64(0) << int(JournalReader::NoMemory)
-            << "there is not enough memory for it: the picture needs 6144 MiB";
+            << "there is not enough memory for it: the picture needs 6144 MiB" << 32 * MiB;
 
     const QList<QSize> sizes(5, QSize(4000, 4000));
     JournalRecord step = recordOf(JournalRecord::Step, sizes);
@@ -167,22 +168,23 @@ void JournalReaderTest::hugeClaimedSizesAllocateNothing_data()
     // 384 MiB of layers and mask, and a 61 MiB patch beside them.
     QTest::newRow("a patch beyond the limit")
             << journalOf({recordOf(JournalRecord::Snapshot, sizes), step}) << 400 * MiB
-            << int(JournalReader::NoMemory) << "the picture needs 428 MiB";
+            << int(JournalReader::NoMemory) << "the picture needs 428 MiB" << 32 * MiB;
 
     JournalRecord twice = recordOf(JournalRecord::Step, sizes);
     const QImage whole = ZeroedImage::create(QSize(4000, 4000), Raster::LayerFormat);
     twice.patches.append({2, QPoint(0, 0), whole});
     twice.patches.append({2, QPoint(0, 0), whole});
     // A whole layer becomes the layer, once; the second is memory beside it.
+    // The first (61 MiB) is read before the second is refused.
     QTest::newRow("a whole layer twice in one record")
             << journalOf({recordOf(JournalRecord::Snapshot, sizes), twice}) << 400 * MiB
-            << int(JournalReader::NoMemory) << "the picture needs 428 MiB";
+            << int(JournalReader::NoMemory) << "the picture needs 428 MiB" << 93 * MiB;
     QTest::newRow("a layer one pixel beyond the largest side")
             << handMadeJournal(QSize(Raster::MaxSide + 1, 1)) << qint64(0)
-            << int(JournalReader::Unusable) << "it is damaged at record 1";
+            << int(JournalReader::Unusable) << "it is damaged at record 1" << 32 * MiB;
     QTest::newRow("a layer at the largest side")
             << handMadeJournal(QSize(Raster::MaxSide, 1)) << qint64(0)
-            << int(JournalReader::Complete) << QString();
+            << int(JournalReader::Complete) << QString() << 32 * MiB;
 }
 
 void JournalReaderTest::hugeClaimedSizesAllocateNothing()
@@ -191,6 +193,7 @@ void JournalReaderTest::hugeClaimedSizesAllocateNothing()
     QFETCH(qint64, limit);
     QFETCH(int, status);
     QFETCH(QString, reason);
+    QFETCH(qint64, peakGrowth);
 
     const QString path = data->filePath(QStringLiteral("j.journal"));
     QVERIFY(writeFile(path, journal));
@@ -205,7 +208,7 @@ void JournalReaderTest::hugeClaimedSizesAllocateNothing()
         QCOMPARE(reader.recordCount(), 0);
     }
     // Refused before allocating: the peak grew by a record's buffers at most.
-    QVERIFY2(peakResidentBytes() - peakBefore < 64 * MiB,
+    QVERIFY2(peakResidentBytes() - peakBefore < peakGrowth,
              qPrintable(QStringLiteral("peak grew by %1 MiB")
                                 .arg((peakResidentBytes() - peakBefore) / MiB)));
 }
