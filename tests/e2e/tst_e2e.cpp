@@ -1440,6 +1440,9 @@ void EndToEndTest::viewZoomsOutFitsRotatesAndMirrors()
         return xdotool({QStringLiteral("key"), QLatin1String(keys)});
     };
     const QString shots = qEnvironmentVariable("NIBORA_E2E_SCREENSHOTS");
+    const auto keep = [&shots](const QImage &frame, const char *name) {
+        return shots.isEmpty() || frame.save(QDir(shots).filePath(QLatin1String(name)));
+    };
     const QRect canvas = canvasArea();
     const QPoint centre = canvas.center();
     const QRgb white = qRgb(255, 255, 255);
@@ -1450,8 +1453,7 @@ void EndToEndTest::viewZoomsOutFitsRotatesAndMirrors()
     // The canvas's corner shows the background, its centre the picture's.
     QVERIFY((reduced.pixel(canvas.topLeft() + QPoint(4, 4)) & 0xffffff) != (white & 0xffffff));
     QVERIFY((reduced.pixel(canvas.bottomRight() - QPoint(4, 4)) & 0xffffff) != (white & 0xffffff));
-    if (!shots.isEmpty())
-        QVERIFY(reduced.save(QDir(shots).filePath(QStringLiteral("nibora-zoomed-out.png"))));
+    QVERIFY(keep(reduced, "nibora-zoomed-out.png"));
     QImage fitted;
     CHECK(key("ctrl+0"));
     CHECK(park(&fitted));
@@ -1464,8 +1466,7 @@ void EndToEndTest::viewZoomsOutFitsRotatesAndMirrors()
     // Turned 30 degrees about the centre: the corners show the background.
     QVERIFY((rotated.pixel(canvas.topLeft() + QPoint(4, 4)) & 0xffffff) != (white & 0xffffff));
     QVERIFY(std::abs(qGray(rotated.pixel(centre)) - qGray(m_withStrokes.pixel(centre))) <= 8);
-    if (!shots.isEmpty())
-        QVERIFY(rotated.save(QDir(shots).filePath(QStringLiteral("nibora-rotated.png"))));
+    QVERIFY(keep(rotated, "nibora-rotated.png"));
     QImage straight;
     CHECK(key("ctrl+backslash"));
     CHECK(park(&straight));
@@ -1478,8 +1479,7 @@ void EndToEndTest::viewZoomsOutFitsRotatesAndMirrors()
     CHECK(key("ctrl+m"));
     CHECK(park(&mirrored));
     CHECK(compareMapped(mirrored, m_withStrokes, mirroredFrom, QStringLiteral("mirrored")));
-    if (!shots.isEmpty())
-        QVERIFY(mirrored.save(QDir(shots).filePath(QStringLiteral("nibora-mirrored.png"))));
+    QVERIFY(keep(mirrored, "nibora-mirrored.png"));
 
     // A Space drag by (-120, -80) moves the mirrored picture with the pointer.
     const QPoint offset(120, 80);
