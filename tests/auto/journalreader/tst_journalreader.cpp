@@ -180,6 +180,14 @@ void JournalReaderTest::hugeClaimedSizesAllocateNothing_data()
             << journalOf({recordOf(JournalRecord::Snapshot, sizes), step}) << 400 * MiB
             << int(JournalReader::NoMemory) << "the picture needs 428 MiB";
 
+    JournalRecord twice = recordOf(JournalRecord::Step, sizes);
+    const QImage whole = ZeroedImage::create(QSize(4000, 4000), Raster::LayerFormat);
+    twice.patches.append({2, QPoint(0, 0), whole});
+    twice.patches.append({2, QPoint(0, 0), whole});
+    // A whole layer becomes the layer, once; the second is memory beside it.
+    QTest::newRow("a whole layer twice in one record")
+            << journalOf({recordOf(JournalRecord::Snapshot, sizes), twice}) << 400 * MiB
+            << int(JournalReader::NoMemory) << "the picture needs 428 MiB";
     QTest::newRow("a layer one pixel beyond the largest side")
             << handMadeJournal(QSize(Raster::MaxSide + 1, 1)) << qint64(0)
             << int(JournalReader::Unusable) << "it is damaged at record 1";
