@@ -6,6 +6,7 @@
 // kill; a record that cannot be written fails the writer; and a journal that
 // cannot be restored is named with its reason and kept.
 
+#include "addressspace.h"
 #include "canvas/tabletcanvas.h"
 #include "filebytes.h"
 #include "imagediff.h"
@@ -114,18 +115,6 @@ qint64 peakResidentBytes()
     rusage usage = {};
     getrusage(RUSAGE_SELF, &usage);
     return qint64(usage.ru_maxrss) * 1024;
-}
-
-bool underAddressSanitizer()
-{
-#if defined(__SANITIZE_ADDRESS__)
-    return true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    return true;
-#endif
-#endif
-    return false;
 }
 
 } // namespace
@@ -518,13 +507,7 @@ int holdPicture(int argc, char **argv)
 int readUnderLimit(char **argv)
 {
     const bool limited = qstrcmp(argv[1], "--read-under-limit") == 0;
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return 2;
-    const qint64 pages = statm.readAll().split(' ').value(0).toLongLong();
-    const rlim_t limit = rlim_t(pages * sysconf(_SC_PAGESIZE) + atoll(argv[3]) * MiB);
-    const rlimit space = {limit, limit};
-    if (limited && setrlimit(RLIMIT_AS, &space) != 0)
+    if (limited && !limitAddressSpace(atoll(argv[3])))
         return 3;
     JournalReader reader(QString::fromLocal8Bit(argv[2]));
     if (limited)
