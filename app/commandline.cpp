@@ -103,18 +103,13 @@ QString CommandLine::versionText()
 
 int CommandLine::runExport() const
 {
-    LayeredPicture picture;
-    QStringList notices; // what a merge changed: nobody to tell here
-    QString error;
-    // Without a canvas, the budget is the default one with nothing else in use.
-    if (!PictureFile::read(exportInput, MemoryBudget::defaultLimit(), &picture, &notices, &error)) {
-        complain(exportInput, error);
-        return 1;
-    }
-    // Written as Export Picture writes it, ".png" added to a name without suffix.
+    // Written as Export Picture writes it, ".png" added to a name without
+    // suffix. Without a canvas, the budget is the default one with nothing
+    // else in use.
     const QString output = PictureFile::withImageSuffix(exportOutput);
-    if (!PictureFile::write(picture, output, &error)) {
-        complain(output, error);
+    QString error, failed;
+    if (!PictureFile::convert(exportInput, output, MemoryBudget::defaultLimit(), &error, &failed)) {
+        complain(failed, error);
         return 1;
     }
     return 0;

@@ -8,9 +8,15 @@
 
 #include <QLoggingCategory>
 
+#include <csignal>
+
 int main(int argc, char **argv)
 {
     MessageFilter::install();
+    // A write past the file size limit (`ulimit -f`) fails with EFBIG, which
+    // the save reports and survives, instead of ending the program and the
+    // picture with it.
+    std::signal(SIGXFSZ, SIG_IGN);
     // Without a window to show, nothing needs a display, and Qt's warnings
     // about the desktop session (an unset XDG_RUNTIME_DIR, say) concern
     // nothing done: a conversion reports its own failure.

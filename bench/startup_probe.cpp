@@ -11,6 +11,7 @@
 #include "app/messagefilter.h"
 #include "app/programrun.h"
 #include "app/tabletapplication.h"
+#include "app/translationloader.h"
 #include "canvas/tabletcanvas.h"
 
 #include <QMainWindow>
@@ -76,6 +77,7 @@ int main(int argc, char **argv)
         window.showMaximized();
         return app.exec();
     }
+    TranslationLoader::install(&app);
     CommandLine commandLine;
     if (!commandLine.parse(QCoreApplication::arguments()))
         return 1;

@@ -1,5 +1,6 @@
 #include "canvas/penstroke.h"
 
+#include "brush/librarybrush.h"
 #include "canvas/tabletcanvas.h"
 #include "document/picturedocument.h"
 #include "history/canvashistory.h"
@@ -17,6 +18,8 @@ PenStroke::PenStroke(TabletCanvas &canvas, PictureDocument &document,
 {
     renderer.aboutToChange = [this](const QRect &rect) { this->document.captureBefore(rect); };
     renderer.setBefore(&document.history()->strokeBefore());
+    librarySurface.aboutToChange
+            = [this](const QRect &rect) { this->document.captureBefore(rect); };
 }
 
 // The upper half of a cacheKey() numbers the image's data, the lower half
@@ -48,18 +51,25 @@ void PenStroke::frameShown()
 }
 
 // A stroke on a layer not made ready yet has it made ready while it goes.
-void PenStroke::startStroke()
+// A library brush starts afresh, placed where the stroke starts.
+void PenStroke::startStroke(const PointerEvent &at)
 {
     document.beginStroke(QCoreApplication::translate("TabletCanvas", "Stroke"));
     renderer.clear();
+    librarySurface.clear();
     readyLayer();
+    if (paintsLibraryBrush()) {
+        prepareLibraryBrush();
+        canvas.libraryBrush->beginStroke();
+        strokeLibraryBrush(document.currentLayerImage(), at);
+    }
 }
 
 void PenStroke::press(const PointerEvent &event)
 {
-    startStroke();
     pressed = event;
     moved = false;
+    startStroke(event);
 }
 
 // A stroke whose layer is no longer the current one (or that another step
@@ -67,8 +77,9 @@ void PenStroke::press(const PointerEvent &event)
 QRect PenStroke::paintStep(const PointerEvent &event)
 {
     if (document.history()->strokeLayerIndex() != document.currentLayerIndex())
-        startStroke();
-    canvas.updateBrush(&event);
+        startStroke(event);
+    if (!paintsLibraryBrush())
+        canvas.updateBrush(&event);
     cover(bounds(event));
     const int index = document.currentLayerIndex();
     QImage &layer = document.currentLayerImage();
@@ -114,7 +125,59 @@ QRect PenStroke::release(bool paintTap)
     moved = true;
     document.endStroke();
     renderer.clear();
+    librarySurface.clear();
     return changed;
+}
+
+// The airbrush keeps its dabs and a puck draws nothing, whatever the tool.
+bool PenStroke::paintsLibraryBrush() const
+{
+    return canvas.libraryBrush && canvas.deviceKind != TabletCanvas::AirbrushDevice
+            && canvas.deviceKind != TabletCanvas::PuckDevice;
+}
+
+// The width preset the program starts with, w1, paints a brush at the size
+// its file gives; the others scale it by their widths at full pressure. The
+// opacity presets scale its opacity by theirs.
+static constexpr qreal StartWidth = 255.0 / 100;
+
+static qreal fullPressureWidth(const TabletCanvas &canvas)
+{
+    return canvas.minWidth + (canvas.widthDivisor != 0 ? 255.0 / canvas.widthDivisor : 0.0);
+}
+
+static qreal fullPressureOpacity(const TabletCanvas &canvas)
+{
+    const int opacity
+            = canvas.minOpacity + (canvas.opacityDivisor != 0 ? 255 / canvas.opacityDivisor : 0);
+    return qBound(0, opacity, 255) / 255.0;
+}
+
+void PenStroke::prepareLibraryBrush()
+{
+    LibraryBrush &brush = *canvas.libraryBrush;
+    brush.setColor(canvas.penColor);
+    brush.setRadiusScale(fullPressureWidth(canvas) / StartWidth);
+    brush.setOpacityScale(fullPressureOpacity(canvas));
+    brush.setErasing(canvas.deviceKind == TabletCanvas::EraserDevice);
+}
+
+// One pen event into the brush: the layer position finer than a pixel, the
+// pressure after the curve (a mouse's is a half), tilts of +-60 degrees as
+// libmypaint's full range, and the seconds since the last event (none for
+// the press, which places the brush).
+QRect PenStroke::strokeLibraryBrush(QImage &layer, const PointerEvent &event)
+{
+    static constexpr qreal FullTilt = 60;
+    const double seconds = event.type == QEvent::MouseButtonPress
+            ? 0.0
+            : qMax<qint64>(event.time - lastTime, 0) / 1000.0;
+    lastTime = event.time;
+    librarySurface.begin(layer);
+    canvas.libraryBrush->strokeTo(librarySurface.surface(), toLayer(event.posF),
+                                  event.mouse ? 0.5 : event.pressure / 255.0,
+                                  event.xTilt / FullTilt, event.yTilt / FullTilt, seconds);
+    return librarySurface.end();
 }
 
 // The layer point under a view point, finer than a pixel, in the painter's
@@ -141,6 +204,10 @@ QRect PenStroke::bounds(const PointerEvent &event) const
     case TabletCanvas::PuckDevice:
         return QRect();
     default:
+        if (paintsLibraryBrush()) // a bound for its dabs and their offsets
+            return StrokeRenderer::segmentBounds(toLayer(canvas.recentPositions[1]),
+                                                 toLayer(event.posF),
+                                                 8 * canvas.libraryBrush->baseRadius());
         return StrokeRenderer::segmentBounds(toLayer(canvas.recentPositions[1]),
                                              toLayer(event.posF), canvas.strokePen.widthF());
     }
@@ -154,6 +221,8 @@ void PenStroke::sendStatusTip(const QString &text)
 
 QRect PenStroke::paint(QImage &layer, const PointerEvent &event)
 {
+    if (paintsLibraryBrush())
+        return strokeLibraryBrush(layer, event);
     switch (canvas.deviceKind) {
     case TabletCanvas::AirbrushDevice: { // three dabs at the recent points, whatever the tool
         canvas.fillBrush.setColor(canvas.penColor);

@@ -1,6 +1,7 @@
 #ifndef PENSTROKE_H
 #define PENSTROKE_H
 
+#include "brush/layerpaintsurface.h"
 #include "pen/pointerevent.h"
 #include "stroke/strokerenderer.h"
 
@@ -22,7 +23,9 @@ class TabletCanvas;
 // positions as the device reported them, and only inside the picture; the
 // document's history keeps the pre-stroke tiles the coat is composed over and
 // records the stroke as one step. A press released
-// without a move paints one round dab of the pen's width.
+// without a move paints one round dab of the pen's width. While the canvas
+// has a library brush, the stylus's strokes are that brush's, painted by
+// libmypaint onto the same layer through the same steps.
 class PenStroke
 {
 public:
@@ -56,15 +59,20 @@ private:
     QPointF toLayer(const QPointF &view) const;
     QRect paintStep(const PointerEvent &event);
     void cover(const QRect &bounds);
-    void startStroke();
+    void startStroke(const PointerEvent &at);
     void sendStatusTip(const QString &text);
     void readyLayer();
+    bool paintsLibraryBrush() const;
+    void prepareLibraryBrush();
+    QRect strokeLibraryBrush(QImage &layer, const PointerEvent &event);
 
     TabletCanvas &canvas;
     PictureDocument &document;
     std::function<void(const QList<QSize> &)> grow;
     Painted painted;
     StrokeRenderer renderer;
+    LayerPaintSurface librarySurface;
+    qint64 lastTime = 0; // of the library brush's last event
     PointerEvent pressed;
     bool moved = false;
     qint64 readied = 0; // the serial number of the layer image last made ready

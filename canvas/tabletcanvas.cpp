@@ -1,5 +1,6 @@
 #include "canvas/tabletcanvas.h"
 
+#include "brush/librarybrush.h"
 #include "canvas/frameblit.h"
 #include "canvas/layercompositor.h"
 #include "canvas/penstroke.h"

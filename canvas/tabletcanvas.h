@@ -24,6 +24,7 @@ class BackgroundLoad;
 class BackgroundSave;
 class CanvasHistory;
 class LayerCompositor;
+class LibraryBrush;
 class MemoryBudget;
 class PictureDocument;
 class QPainter;
@@ -83,6 +84,8 @@ public:
     bool saveImage(const QString &fileName, bool replacesWriteProtected = false);
     // Where saves run, this canvas's and the window's.
     BackgroundSave *backgroundSave() const { return saver; }
+    // Reads files off the GUI thread (see BackgroundLoad).
+    BackgroundLoad *backgroundLoad() const { return loader; }
     // Why the last load or save failed, in a sentence for the user.
     QString fileErrorString() const { return fileError; }
     // What the picture may take of memory; its holders register with it.
@@ -149,6 +152,9 @@ public:
     QPoint ringPos;              // view coordinates
     QPointF recentPositions[3];  // recentPoints as the device reported them, finer than a pixel
     PressureCurve pressureCurve; // applied to every tablet pressure
+    // While set, the tool: a MyPaint brush the stylus paints with instead of
+    // compositionMode's.
+    std::unique_ptr<LibraryBrush> libraryBrush;
 
 signals:
     // A layer's entry of layerOpacity changed.

@@ -125,17 +125,29 @@ void PictureDocument::laySheet(int opacity)
     emit layerOpacityChanged(current);
 }
 
+// The layers in the layer format, where there are as many as opacities, as
+// many as a picture has, and none is null.
+static bool convertPicture(const QList<QImage> &layers, const QList<qint32> &layerOpacity,
+                           QList<QImage> *converted)
+{
+    if (layers.size() != PictureDocument::LayerCount || layerOpacity.size() != layers.size())
+        return false;
+    for (const QImage &layer : layers) {
+        if (layer.isNull())
+            return false;
+        converted->append(layer.format() == PictureDocument::LayerFormat
+                                  ? layer
+                                  : layer.convertToFormat(PictureDocument::LayerFormat));
+    }
+    return true;
+}
+
 bool PictureDocument::replacePicture(const QList<QImage> &newLayers,
                                      const QList<qint32> &newLayerOpacity, const QString &stepName)
 {
-    if (newLayers.size() != LayerCount || newLayerOpacity.size() != LayerCount)
-        return false;
     QList<QImage> converted;
-    for (const QImage &layer : newLayers) {
-        if (layer.isNull())
-            return false;
-        converted.append(layer.format() == LayerFormat ? layer : layer.convertToFormat(LayerFormat));
-    }
+    if (!convertPicture(newLayers, newLayerOpacity, &converted))
+        return false;
     canvasHistory->recordPictureReplace(std::exchange(layerImages, converted),
                                         std::exchange(opacities, newLayerOpacity), stepName);
     wholePictureChanged();
@@ -241,14 +253,9 @@ bool PictureDocument::openPicture(const QList<QImage> &newLayers,
                                   const QList<qint32> &newLayerOpacity, int currentLayer,
                                   const QString &fileName)
 {
-    if (newLayers.size() != LayerCount || newLayerOpacity.size() != LayerCount)
-        return false;
     QList<QImage> converted;
-    for (const QImage &layer : newLayers) {
-        if (layer.isNull())
-            return false;
-        converted.append(layer.format() == LayerFormat ? layer : layer.convertToFormat(LayerFormat));
-    }
+    if (!convertPicture(newLayers, newLayerOpacity, &converted))
+        return false;
     canvasHistory->clear();
     layerImages = std::move(converted);
     opacities = newLayerOpacity;

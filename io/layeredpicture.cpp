@@ -18,6 +18,17 @@ QSize LayeredPicture::size() const
 
 QImage LayeredPicture::flattened(const QColor &background) const
 {
+    const Layer *single = nullptr;
+    int shown = 0;
+    for (const Layer &layer : layers) {
+        if (layer.visible) {
+            single = &layer;
+            ++shown;
+        }
+    }
+    if (shown == 1 && background.alpha() == 0 && single->image.size() == size()
+        && single->image.format() == Format)
+        return single->image;
     QImage result(size(), Format);
     if (result.isNull())
         return result;

@@ -1,59 +1,36 @@
 #include "io/openrasterreader.h"
-#include "raster/rasterconstants.h"
 
+#include "io/fivelayermapping.h"
 #include "io/imagesourcefile.h"
 #include "io/ziparchivereader.h"
+#include "layers/treecompositor.h"
 
 #include <QBuffer>
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QSet>
 #include <QXmlStreamReader>
 #include <QtEndian>
 
 #include <climits>
 #include <cmath>
+#include <new>
 
 namespace {
 
-constexpr int LayerCount = Raster::StartLayerCount; // the canvas's layers
 constexpr int BytesPerPixel = 4;
+// Files of other programs kept for a re-save, together.
+constexpr qint64 MaxOtherFilesBytes = qint64(64) << 20;
 
-struct BlendMode
+// The attributes Nibora reads itself; every other one is kept as it is.
+bool isOwnAttribute(QStringView name, bool isStack)
 {
-    const char *name;
-    QPainter::CompositionMode mode;
-};
-
-// The composite-op values QPainter can compose; any other is drawn as source-over.
-constexpr BlendMode BlendModes[] = {
-        {"svg:src-over", QPainter::CompositionMode_SourceOver},
-        {"svg:multiply", QPainter::CompositionMode_Multiply},
-        {"svg:screen", QPainter::CompositionMode_Screen},
-        {"svg:overlay", QPainter::CompositionMode_Overlay},
-        {"svg:darken", QPainter::CompositionMode_Darken},
-        {"svg:lighten", QPainter::CompositionMode_Lighten},
-        {"svg:color-dodge", QPainter::CompositionMode_ColorDodge},
-        {"svg:color-burn", QPainter::CompositionMode_ColorBurn},
-        {"svg:hard-light", QPainter::CompositionMode_HardLight},
-        {"svg:soft-light", QPainter::CompositionMode_SoftLight},
-        {"svg:difference", QPainter::CompositionMode_Difference},
-        {"svg:exclusion", QPainter::CompositionMode_Exclusion},
-        {"svg:plus", QPainter::CompositionMode_Plus},
-        {"svg:dst-in", QPainter::CompositionMode_DestinationIn},
-        {"svg:dst-out", QPainter::CompositionMode_DestinationOut},
-        {"svg:src-atop", QPainter::CompositionMode_SourceAtop},
-        {"svg:dst-atop", QPainter::CompositionMode_DestinationAtop},
-};
-
-QPainter::CompositionMode blendModeNamed(QStringView name)
-{
-    for (const BlendMode &blend : BlendModes) {
-        if (name == QLatin1String(blend.name))
-            return blend.mode;
+    static const char *const shared[] = {"name", "x", "y", "opacity", "visibility", "composite-op"};
+    for (const char *own : shared) {
+        if (name == QLatin1String(own))
+            return true;
     }
-    return QPainter::CompositionMode_SourceOver;
+    return isStack ? name == QLatin1String("isolation") : name == QLatin1String("src");
 }
 
 // A name inside the archive: relative, and never climbing out of it.
@@ -72,12 +49,29 @@ qint64 allocationLimitBytes()
     return limitMiB > 0 ? qint64(limitMiB) * 1024 * 1024 : std::numeric_limits<qint64>::max();
 }
 
-QImage blankLayer(const QSize &size)
+// A layer file's own bounds: a side as the canvas's layers, its pixels as the
+// image reader's allocation limit.
+bool fitsLayerLimits(const QSize &size)
 {
-    QImage layer(size, LayeredPicture::Format);
-    if (!layer.isNull())
-        layer.fill(Qt::transparent);
-    return layer;
+    return size.width() <= OpenRasterReader::MaxSide && size.height() <= OpenRasterReader::MaxSide
+            && qint64(size.width()) * size.height() <= allocationLimitBytes() / BytesPerPixel;
+}
+
+// Whether an image of the size could be had now: a decoder that fails for
+// want of memory says no more than that the image is damaged.
+bool memoryFor(const QSize &size)
+{
+    return !QImage(size, QImage::Format_ARGB32_Premultiplied).isNull();
+}
+
+void collectLayers(LayerNode *node, std::vector<LayerNode *> *layers)
+{
+    for (LayerNode &child : node->children) {
+        if (child.isGroup())
+            collectLayers(&child, layers);
+        else
+            layers->push_back(&child);
+    }
 }
 
 } // namespace
@@ -89,17 +83,85 @@ bool OpenRasterReader::isOpenRasterName(const QString &fileName)
 
 qint64 OpenRasterReader::maxPixels(int depth) const
 {
-    const qint64 bound
-            = qMax(qint64(0), allowance) / (BytesPerPixel * qint64(LayerCount + depth + 1));
+    const qint64 bound = qMax(qint64(0), allowance)
+            / (BytesPerPixel * qint64(FiveLayerMapping::SlotCount + depth + 1));
     return qMin(bound, allocationLimitBytes() / BytesPerPixel);
+}
+
+void OpenRasterReader::shareProgress(const QAtomicInt *stop, QAtomicInt *progress)
+{
+    stopFlag = stop;
+    progressValue = progress;
+}
+
+bool OpenRasterReader::stopped() const
+{
+    return stopFlag && stopFlag->loadRelaxed() != 0;
+}
+
+void OpenRasterReader::setProgress(int value)
+{
+    if (progressValue)
+        progressValue->storeRelaxed(qBound(0, value, 1000));
 }
 
 bool OpenRasterReader::fail(const QString &reason)
 {
     error = reason;
+    layerTree = LayerTree();
     result = LayeredPicture();
     notes.clear();
     return false;
+}
+
+int OpenRasterReader::mostAttributes(const QByteArray &xml)
+{
+    const char *at = xml.constData();
+    const char *const end = at + xml.size();
+    const auto skipPast = [&](const char *from, const char *marker) {
+        const qsizetype length = qsizetype(qstrlen(marker));
+        const qsizetype found
+                = QByteArrayView(from, end - from).indexOf(QByteArrayView(marker, length));
+        return found < 0 ? end : from + found + length;
+    };
+    const auto startsWith = [&](const char *from, const char *marker) {
+        return QByteArrayView(from, end - from).startsWith(QByteArrayView(marker));
+    };
+    int most = 0;
+    while (at < end) {
+        if (*at != '<') {
+            ++at;
+            continue;
+        }
+        if (startsWith(at, "<!--")) {
+            at = skipPast(at + 4, "-->");
+        } else if (startsWith(at, "<![CDATA[")) {
+            at = skipPast(at + 9, "]]>");
+        } else if (startsWith(at, "<?")) {
+            at = skipPast(at + 2, "?>");
+        } else if (startsWith(at, "<!") || startsWith(at, "</")) {
+            at = skipPast(at + 2, ">");
+        } else {
+            // A start tag: each '=' outside the quoted values begins an attribute.
+            int count = 0;
+            char quote = 0;
+            for (++at; at < end; ++at) {
+                if (quote) {
+                    if (*at == quote)
+                        quote = 0;
+                } else if (*at == '"' || *at == '\'') {
+                    quote = *at;
+                } else if (*at == '=') {
+                    ++count;
+                } else if (*at == '>') {
+                    ++at;
+                    break;
+                }
+            }
+            most = qMax(most, count);
+        }
+    }
+    return most;
 }
 
 bool OpenRasterReader::read(const QString &fileName)
@@ -111,11 +173,22 @@ bool OpenRasterReader::read(const QString &fileName)
     QString openError;
     if (!file.openForDecoding(&openError))
         return fail(openError);
+    try {
+        return readFile(file);
+    } catch (const std::bad_alloc &) {
+        return fail(tr("There is not enough memory for the picture."));
+    }
+}
+
+bool OpenRasterReader::readFile(ImageSourceFile &file)
+{
     if (file.size() > MaxFileBytes)
         return fail(tr("The file is too large (%1 bytes, at most %2).")
                             .arg(file.size())
                             .arg(MaxFileBytes));
-    const QByteArray bytes = file.read(MaxFileBytes + 1);
+    // As much as the file holds (one byte more shows one that grew), not the
+    // largest read allowed: that much is allocated before reading.
+    const QByteArray bytes = file.read(qMin(file.size(), MaxFileBytes) + 1);
     if (file.error() != QFileDevice::NoError)
         return fail(tr("Could not read it (%1).").arg(file.errorString()));
     if (bytes.size() > MaxFileBytes)
@@ -125,12 +198,24 @@ bool OpenRasterReader::read(const QString &fileName)
 
 bool OpenRasterReader::read(const QByteArray &bytes)
 {
+    // Qt's containers throw where they cannot grow: a shortage of memory,
+    // told as one.
+    try {
+        return readArchive(bytes);
+    } catch (const std::bad_alloc &) {
+        return fail(tr("There is not enough memory for the picture."));
+    }
+}
+
+bool OpenRasterReader::readArchive(const QByteArray &bytes)
+{
+    layerTree = LayerTree();
     result = LayeredPicture();
     notes.clear();
     error.clear();
-    imageSize = QSize();
     nodeCount = 0;
     deepest = 0;
+    setProgress(0);
 
     ZipArchiveReader zip;
     if (!zip.open(bytes)) {
@@ -147,11 +232,14 @@ bool OpenRasterReader::read(const QByteArray &bytes)
     QByteArray stackXml;
     if (!zip.read(QStringLiteral("stack.xml"), MaxStackXmlBytes, &stackXml))
         return fail(zip.errorString());
+    // The XML parser compares each attribute with those before it on its
+    // element: that many attributes would take it minutes.
+    if (mostAttributes(stackXml) > MaxAttributes)
+        return fail(tr("Stack.xml has an element with more than %1 attributes.").arg(MaxAttributes));
 
-    Node root;
-    root.isStack = true;
-    if (!parseStack(stackXml, &root))
+    if (!parseStack(stackXml))
         return false;
+    const QSize imageSize = layerTree.size;
     const qint64 pixels = qint64(imageSize.width()) * imageSize.height();
     if (pixels > maxPixels(deepest))
         return fail(tr("The picture is too large: %1 x %2 pixels, Nibora reads at most %3 pixels.")
@@ -161,70 +249,58 @@ bool OpenRasterReader::read(const QByteArray &bytes)
 
     // What decoding the layers will cost, judged from the archive's directory
     // and the PNG headers before any layer is decoded.
-    qint64 layerFileBytes = 0;
+    std::vector<LayerNode *> layers;
+    collectLayers(&layerTree.root, &layers);
     qint64 layerPixels = 0;
-    if (!checkLayerFiles(zip, root, &layerFileBytes, &layerPixels))
+    if (!checkLayerFiles(zip, layers, &layerPixels))
         return false;
+    // The decoded files stay with the tree; composing needs the result, a
+    // buffer for each level of isolated groups, one for the root's opacity,
+    // and the five layers.
+    const int buffers = TreeCompositor::bufferDepth(layerTree) + 2
+            + (fiveLayers ? FiveLayerMapping::SlotCount : 0);
+    const qint64 needed = BytesPerPixel * (layerPixels + pixels * buffers);
+    if (needed > allowance)
+        return fail(tr("There is not enough memory for the picture: it needs %1 MiB, %2 MiB "
+                       "are free.")
+                            .arg(needed >> 20)
+                            .arg(qMax(qint64(0), allowance) >> 20));
 
-    // Each layer of the file, bottom first, or the flattened stack it is in.
-    std::vector<const Node *> items;
-    for (auto it = root.children.rbegin(); it != root.children.rend(); ++it)
-        items.push_back(&*it);
-
-    // A shown layer with a blend mode is composed onto the layer below it, so
-    // that it blends with what it lies on as in its writer.
-    std::vector<std::vector<const Node *>> units;
-    const auto anyVisible = [](const std::vector<const Node *> &nodes) {
-        for (const Node *node : nodes) {
-            if (node->visible)
-                return true;
-        }
-        return false;
-    };
-    int mergedDown = 0;
-    for (const Node *item : items) {
-        if (item->visible && item->mode != QPainter::CompositionMode_SourceOver && !units.empty()
-            && anyVisible(units.back())) {
-            units.back().push_back(item);
-            ++mergedDown;
+    // Each file once, however many layers use it.
+    QHash<QString, LayerNode *> decoded;
+    int done = 0;
+    for (LayerNode *layer : layers) {
+        if (stopped())
+            return fail(tr("The loading was cancelled."));
+        if (const LayerNode *first = decoded.value(layer->source)) {
+            layer->image = first->image;
+            layer->encoded = first->encoded;
         } else {
-            units.push_back({item});
-        }
-    }
-    if (mergedDown > 0)
-        notes << tr("%n layer(s) with a blend mode were merged into the layer below.", nullptr,
-                    mergedDown);
-    // The bottom four keep layers of their own; the rest go into the top one.
-    if (units.size() > size_t(LayerCount)) {
-        notes << tr("The picture has %1 layers; layers %2 to %1 were merged into L%2.")
-                         .arg(units.size())
-                         .arg(LayerCount);
-        for (size_t i = LayerCount; i < units.size(); ++i)
-            units[LayerCount - 1].insert(units[LayerCount - 1].end(), units[i].begin(),
-                                         units[i].end());
-        units.resize(LayerCount);
-    }
-
-    LayeredPicture picture;
-    for (int i = 0; i < LayerCount; ++i) {
-        LayeredPicture::Layer layer;
-        if (size_t(i) < units.size()) {
-            // A group whose layers are all hidden keeps them, hidden.
-            layer.visible = anyVisible(units[i]);
-            if (!compose(zip, units[i], layer.visible, &layer.image))
+            if (!decode(zip, layer))
                 return false;
-        } else {
-            layer.image = blankLayer(imageSize);
-            if (layer.image.isNull())
-                return fail(tr("There is not enough memory for the picture."));
+            decoded.insert(layer->source, layer);
         }
-        picture.layers.append(layer);
+        layer->encodedImage = layer->image.cacheKey();
+        setProgress(900 * ++done / int(layers.size()));
     }
-    result = std::move(picture);
+    if (!keepOtherFiles(zip))
+        return false;
+    noteWhatIsNotHonoured();
+
+    if (fiveLayers) {
+        auto mapping = std::make_shared<FiveLayerMapping>();
+        QStringList merged;
+        if (!mapping->build(layerTree, &merged))
+            return fail(tr("There is not enough memory for the picture."));
+        notes = merged + notes;
+        result = mapping->picture();
+        result.source = mapping;
+    }
+    setProgress(1000);
     return true;
 }
 
-bool OpenRasterReader::parseStack(const QByteArray &bytes, Node *root)
+bool OpenRasterReader::parseStack(const QByteArray &bytes)
 {
     QXmlStreamReader xml(bytes);
     bool sawImage = false;
@@ -255,13 +331,25 @@ bool OpenRasterReader::parseStack(const QByteArray &bytes, Node *root)
                                 .arg(attributes.value(QLatin1String("w")))
                                 .arg(attributes.value(QLatin1String("h")))
                                 .arg(MaxSide));
-        imageSize = QSize(width, height);
+        layerTree.size = QSize(width, height);
+        for (const QXmlStreamNamespaceDeclaration &declaration : xml.namespaceDeclarations()) {
+            layerTree.imageAttributes.append(
+                    {QStringLiteral("xmlns:") + declaration.prefix().toString(),
+                     declaration.namespaceUri().toString()});
+        }
+        for (const QXmlStreamAttribute &attribute : attributes) {
+            const QStringView name = attribute.qualifiedName();
+            if (name != QLatin1String("w") && name != QLatin1String("h")
+                && name != QLatin1String("version"))
+                layerTree.imageAttributes.append({name.toString(), attribute.value().toString()});
+        }
 
         bool sawStack = false;
         while (xml.readNextStartElement()) {
             if (xml.name() == QLatin1String("stack") && !sawStack) {
                 sawStack = true;
-                if (!parseChildren(xml, root, 0))
+                LayerNode &root = layerTree.root;
+                if (!readNode(xml, &root, QPoint()) || !parseChildren(xml, &root, root.position, 0))
                     return false;
             } else {
                 xml.skipCurrentElement();
@@ -279,8 +367,10 @@ bool OpenRasterReader::parseStack(const QByteArray &bytes, Node *root)
     return true;
 }
 
-// Reads the elements of the stack the reader is in, up to its end.
-bool OpenRasterReader::parseChildren(QXmlStreamReader &xml, Node *stack, int depth)
+// Reads the elements of the stack the reader is in, up to its end. offset:
+// the stack's corner in the picture.
+bool OpenRasterReader::parseChildren(QXmlStreamReader &xml, LayerNode *stack, const QPoint &offset,
+                                     int depth)
 {
     deepest = qMax(deepest, depth);
     while (xml.readNextStartElement()) {
@@ -293,12 +383,11 @@ bool OpenRasterReader::parseChildren(QXmlStreamReader &xml, Node *stack, int dep
             return fail(tr("The picture has more than %1 layers.").arg(MaxLayers));
         if (isStack && depth + 1 > MaxDepth)
             return fail(tr("Stacks of layers are nested more than %1 deep.").arg(MaxDepth));
-        Node node;
-        node.isStack = isStack;
-        if (!readNode(xml, &node, stack->offset))
+        LayerNode node = isStack ? LayerNode::group(QString()) : LayerNode();
+        if (!readNode(xml, &node, offset))
             return false;
         if (isStack) {
-            if (!parseChildren(xml, &node, depth + 1))
+            if (!parseChildren(xml, &node, offset + node.position, depth + 1))
                 return false;
         } else {
             xml.skipCurrentElement();
@@ -311,11 +400,12 @@ bool OpenRasterReader::parseChildren(QXmlStreamReader &xml, Node *stack, int dep
                             .arg(xml.errorString()));
 }
 
-bool OpenRasterReader::readNode(QXmlStreamReader &xml, Node *node, const QPoint &parentOffset)
+bool OpenRasterReader::readNode(QXmlStreamReader &xml, LayerNode *node, const QPoint &parentOffset)
 {
+    const bool isStack = node->isGroup();
     const QXmlStreamAttributes attributes = xml.attributes();
     node->name = attributes.value(QLatin1String("name")).toString();
-    const QString label = node->name.isEmpty() ? (node->isStack ? tr("a stack") : tr("a layer"))
+    const QString label = node->name.isEmpty() ? (isStack ? tr("a stack") : tr("a layer"))
                                                : QStringLiteral("\u201c%1\u201d").arg(node->name);
 
     qint64 offset[2] = {0, 0};
@@ -340,62 +430,33 @@ bool OpenRasterReader::readNode(QXmlStreamReader &xml, Node *node, const QPoint 
                             .arg(x)
                             .arg(y)
                             .arg(MaxOffset));
-    node->offset = QPoint(int(x), int(y));
+    node->position = QPoint(int(offset[0]), int(offset[1]));
 
     bool opacityOk = false;
     const double opacity = attributes.value(QLatin1String("opacity")).toDouble(&opacityOk);
     node->opacity = opacityOk && std::isfinite(opacity) ? qBound(0.0, opacity, 1.0) : 1.0;
     node->visible = attributes.value(QLatin1String("visibility")) != QLatin1String("hidden");
-    node->mode = blendModeNamed(attributes.value(QLatin1String("composite-op")));
+    node->compositeOp = attributes.value(QLatin1String("composite-op")).toString();
+    if (isStack)
+        node->isolate = attributes.value(QLatin1String("isolation")) == QLatin1String("isolate");
+    for (const QXmlStreamNamespaceDeclaration &declaration : xml.namespaceDeclarations()) {
+        node->otherAttributes.append({QStringLiteral("xmlns:") + declaration.prefix().toString(),
+                                      declaration.namespaceUri().toString()});
+    }
+    for (const QXmlStreamAttribute &attribute : attributes) {
+        if (!isOwnAttribute(attribute.qualifiedName(), isStack))
+            node->otherAttributes.append(
+                    {attribute.qualifiedName().toString(), attribute.value().toString()});
+    }
 
-    if (!node->isStack) {
-        node->src = attributes.value(QLatin1String("src")).toString();
-        if (node->src.isEmpty())
+    if (!isStack) {
+        node->source = attributes.value(QLatin1String("src")).toString();
+        if (node->source.isEmpty())
             return fail(tr("Layer %1 names no file.").arg(label));
-        if (!staysInsideArchive(node->src))
-            return fail(tr("Layer %1 refers to %2, outside the file.").arg(label, node->src));
+        if (!staysInsideArchive(node->source))
+            return fail(tr("Layer %1 refers to %2, outside the file.").arg(label, node->source));
     }
     return true;
-}
-
-// Composes the nodes, bottom first, each with its blend mode and opacity, into
-// a transparent image of the picture's size; hidden ones are left out where
-// onlyVisible is set.
-bool OpenRasterReader::compose(ZipArchiveReader &zip, const std::vector<const Node *> &nodes,
-                               bool onlyVisible, QImage *image)
-{
-    *image = blankLayer(imageSize);
-    if (image->isNull())
-        return fail(tr("There is not enough memory for the picture."));
-    for (const Node *node : nodes) {
-        if (onlyVisible && !node->visible)
-            continue;
-        QImage content;
-        QPoint at = node->offset;
-        if (node->isStack) {
-            std::vector<const Node *> children;
-            for (auto it = node->children.rbegin(); it != node->children.rend(); ++it)
-                children.push_back(&*it);
-            if (!compose(zip, children, true, &content))
-                return false;
-            at = QPoint(0, 0);
-        } else if (!render(zip, *node, &content)) {
-            return false;
-        }
-        QPainter painter(image);
-        painter.setCompositionMode(node->mode);
-        painter.setOpacity(node->opacity);
-        painter.drawImage(at, content);
-    }
-    return true;
-}
-
-// A layer file's own bounds: a side as the canvas's layers, its pixels as the
-// image reader's allocation limit.
-static bool fitsLayerLimits(const QSize &size)
-{
-    return size.width() <= OpenRasterReader::MaxSide && size.height() <= OpenRasterReader::MaxSide
-            && qint64(size.width()) * size.height() <= allocationLimitBytes() / BytesPerPixel;
 }
 
 QString OpenRasterReader::layerTooLarge(const QString &label, const QSize &size)
@@ -407,61 +468,61 @@ QString OpenRasterReader::layerTooLarge(const QString &label, const QSize &size)
             .arg(qMin(allocationLimitBytes() / BytesPerPixel, qint64(MaxSide) * MaxSide));
 }
 
-QString OpenRasterReader::labelOf(const Node &node)
+QString OpenRasterReader::labelOf(const LayerNode &node)
 {
-    return node.name.isEmpty() ? node.src : QStringLiteral("\u201c%1\u201d").arg(node.name);
+    return node.name.isEmpty() ? node.source : QStringLiteral("\u201c%1\u201d").arg(node.name);
 }
 
-// Adds up the layer files' sizes and pixels under node, refusing what is
-// missing, too large on its own or too much together.
-bool OpenRasterReader::checkLayerFiles(ZipArchiveReader &zip, const Node &node, qint64 *bytes,
-                                       qint64 *pixels)
+// Adds up the pixels of the distinct layer files, refusing what is missing,
+// too large on its own or too much together.
+bool OpenRasterReader::checkLayerFiles(ZipArchiveReader &zip,
+                                       const std::vector<LayerNode *> &layers, qint64 *pixels)
 {
-    if (node.isStack) {
-        for (const Node &child : node.children) {
-            if (!checkLayerFiles(zip, child, bytes, pixels))
-                return false;
-        }
-        return true;
+    QSet<QString> seen;
+    qint64 bytes = 0;
+    for (const LayerNode *layer : layers) {
+        if (seen.contains(layer->source))
+            continue;
+        seen.insert(layer->source);
+        const QString label = labelOf(*layer);
+        const qint64 size = zip.entrySize(layer->source);
+        if (size < 0)
+            return fail(tr("Layer %1 is missing from the file (%2).").arg(label, layer->source));
+        if (size > MaxLayerFileBytes)
+            return fail(tr("Layer %1 is too large: %2 bytes, Nibora reads at most %3.")
+                                .arg(label)
+                                .arg(size)
+                                .arg(MaxLayerFileBytes));
+        // The PNG signature, then the IHDR chunk with the width and the height.
+        QByteArray header;
+        if (!zip.readStart(layer->source, 24, &header))
+            return fail(tr("Layer %1: %2").arg(label, zip.errorString()));
+        if (header.size() < 24 || !header.startsWith("\x89PNG\r\n\x1a\n")
+            || header.mid(12, 4) != "IHDR")
+            return fail(tr("Layer %1 is not a PNG image or is damaged.").arg(label));
+        const QSize declared(
+                int(qMin<quint32>(qFromBigEndian<quint32>(header.constData() + 16), INT_MAX)),
+                int(qMin<quint32>(qFromBigEndian<quint32>(header.constData() + 20), INT_MAX)));
+        if (!fitsLayerLimits(declared))
+            return fail(layerTooLarge(label, declared));
+        bytes += size;
+        *pixels += qint64(declared.width()) * declared.height();
+        if (bytes > MaxLayerFilesBytes || *pixels > MaxDecodedPixels)
+            return fail(tr("The picture's layer files are too large together: Nibora reads at "
+                           "most %1 bytes and %2 pixels of them.")
+                                .arg(MaxLayerFilesBytes)
+                                .arg(MaxDecodedPixels));
     }
-    const QString label = labelOf(node);
-    const qint64 size = zip.entrySize(node.src);
-    if (size < 0)
-        return fail(tr("Layer %1 is missing from the file (%2).").arg(label, node.src));
-    if (size > MaxLayerFileBytes)
-        return fail(tr("Layer %1 is too large: %2 bytes, Nibora reads at most %3.")
-                            .arg(label)
-                            .arg(size)
-                            .arg(MaxLayerFileBytes));
-    // The PNG signature, then the IHDR chunk with the width and the height.
-    QByteArray header;
-    if (!zip.readStart(node.src, 24, &header))
-        return fail(tr("Layer %1: %2").arg(label, zip.errorString()));
-    if (header.size() < 24 || !header.startsWith("\x89PNG\r\n\x1a\n") || header.mid(12, 4) != "IHDR")
-        return fail(tr("Layer %1 is not a PNG image or is damaged.").arg(label));
-    const QSize declared(
-            int(qMin<quint32>(qFromBigEndian<quint32>(header.constData() + 16), INT_MAX)),
-            int(qMin<quint32>(qFromBigEndian<quint32>(header.constData() + 20), INT_MAX)));
-    if (!fitsLayerLimits(declared))
-        return fail(layerTooLarge(label, declared));
-    *bytes += size;
-    *pixels += qint64(declared.width()) * declared.height();
-    if (*bytes > MaxLayerFilesBytes || *pixels > MaxDecodedPixels)
-        return fail(tr("The picture's layer files are too large together: Nibora reads at most "
-                       "%1 bytes and %2 pixels of them.")
-                            .arg(MaxLayerFilesBytes)
-                            .arg(MaxDecodedPixels));
     return true;
 }
 
-// Decodes a layer's PNG at its own size.
-bool OpenRasterReader::render(ZipArchiveReader &zip, const Node &node, QImage *image)
+// Decodes a layer's PNG at its own size, premultiplied, and keeps its bytes.
+bool OpenRasterReader::decode(ZipArchiveReader &zip, LayerNode *node)
 {
-    const QString label = labelOf(node);
-    if (!zip.contains(node.src))
-        return fail(tr("Layer %1 is missing from the file (%2).").arg(label, node.src));
-    QByteArray png;
-    if (!zip.read(node.src, MaxLayerFileBytes, &png))
+    const QString label = labelOf(*node);
+    QByteArray &png = node->encoded;
+    QImage *image = &node->image;
+    if (!zip.read(node->source, MaxLayerFileBytes, &png))
         return fail(tr("Layer %1: %2").arg(label, zip.errorString()));
     QBuffer buffer(&png);
     buffer.open(QIODevice::ReadOnly);
@@ -472,7 +533,76 @@ bool OpenRasterReader::render(ZipArchiveReader &zip, const Node &node, QImage *i
         return fail(tr("Layer %1 is not a PNG image or is damaged.").arg(label));
     if (!fitsLayerLimits(size))
         return fail(layerTooLarge(label, size));
-    if (!reader.read(image) || image->isNull())
-        return fail(tr("Layer %1 is damaged (%2).").arg(label, reader.errorString()));
+    const QString notEnoughMemory = tr("There is not enough memory for layer %1 (%2 x %3 pixels).")
+                                            .arg(label)
+                                            .arg(size.width())
+                                            .arg(size.height());
+    if (!memoryFor(size))
+        return fail(notEnoughMemory);
+    if (!reader.read(image) || image->isNull()) {
+        const QString reason = reader.errorString();
+        *image = QImage();
+        return fail(memoryFor(size) ? tr("Layer %1 is damaged (%2).").arg(label, reason)
+                                    : notEnoughMemory);
+    }
+    image->convertTo(QImage::Format_ARGB32_Premultiplied);
+    if (image->isNull())
+        return fail(notEnoughMemory);
     return true;
+}
+
+// Whatever else the archive holds (another program's settings, strokes,
+// background tiles) goes back into a re-saved file.
+bool OpenRasterReader::keepOtherFiles(ZipArchiveReader &zip)
+{
+    QSet<QString> used{QStringLiteral("mimetype"), QStringLiteral("stack.xml"),
+                       QStringLiteral("mergedimage.png"),
+                       QStringLiteral("Thumbnails/thumbnail.png")};
+    layerTree.forEachNode([&used](const LayerNode &node) {
+        if (!node.isGroup())
+            used.insert(node.source);
+    });
+    qint64 kept = 0;
+    QStringList dropped;
+    for (const QString &name : zip.entryNames()) {
+        if (used.contains(name) || name.endsWith(QLatin1Char('/')) || !staysInsideArchive(name))
+            continue;
+        const qint64 size = zip.entrySize(name);
+        QByteArray bytes;
+        if (size < 0 || kept + size > MaxOtherFilesBytes
+            || !zip.read(name, MaxOtherFilesBytes - kept, &bytes)) {
+            dropped << name;
+            continue;
+        }
+        kept += bytes.size();
+        layerTree.otherFiles.append({name, bytes});
+    }
+    if (!dropped.isEmpty())
+        notes << tr("These files of the picture are not kept when it is saved: %1.")
+                         .arg(dropped.join(QStringLiteral(", ")));
+    return true;
+}
+
+// Names every attribute and value that changes how the picture looks and
+// that Nibora keeps but does not apply.
+void OpenRasterReader::noteWhatIsNotHonoured()
+{
+    QStringList unknownModes;
+    const auto noteMode = [&unknownModes](const LayerNode &node) {
+        if (!TreeCompositor::knowsBlendMode(node.compositeOp)
+            && !unknownModes.contains(node.compositeOp))
+            unknownModes << node.compositeOp;
+    };
+    noteMode(layerTree.root);
+    layerTree.forEachNode(noteMode);
+    if (!unknownModes.isEmpty())
+        notes << tr("Nibora draws these blend modes as normal ones; the layers keep them when "
+                    "the picture is saved: %1.")
+                         .arg(unknownModes.join(QStringLiteral(", ")));
+    for (const LayerNode::Attribute &attribute : layerTree.imageAttributes) {
+        if (attribute.name == QLatin1String("mypaint:eotf"))
+            notes << tr("MyPaint's colour gamma (mypaint:eotf = %1) is not applied; the picture "
+                        "keeps it when it is saved.")
+                             .arg(attribute.value);
+    }
 }

@@ -1,11 +1,15 @@
 #include "io/openrasterwriter.h"
 
 #include "io/filesavetarget.h"
+#include "io/fivelayermapping.h"
 #include "io/ziparchivewriter.h"
+#include "layers/treecompositor.h"
 
 #include "io/pngencoder.h"
 #include "io/savecontrol.h"
 
+#include <QHash>
+#include <QSet>
 #include <QXmlStreamWriter>
 
 #include <algorithm>
@@ -31,14 +35,14 @@ bool isTransparent(const QImage &image)
     return true;
 }
 
-// A layer's PNG, each row counted on control. One that holds nothing is
-// written as a single transparent pixel at the picture's corner, which
+// A layer's PNG, each row counted on control. One of the picture's size that
+// holds nothing is written as a single transparent pixel at its corner, which
 // readers extend to the picture's size as they do any smaller layer: nothing
 // to convert or compress.
-QByteArray layerPng(const QImage &image, SaveControl *control, bool *ok)
+QByteArray layerPng(const QImage &image, bool mayShrink, SaveControl *control, bool *ok)
 {
     QByteArray png;
-    if (isTransparent(image)) {
+    if (mayShrink && isTransparent(image)) {
         QImage pixel(1, 1, LayeredPicture::Format);
         pixel.fill(Qt::transparent);
         *ok = PngEncoder::encode(pixel, &png) && (!control || control->encoded(image.height()));
@@ -117,12 +121,83 @@ struct Encoded
     bool ok = false;
 };
 
+// Each raster layer of the tree, in the order stack.xml lists them.
+void collectLayers(const LayerNode &group, std::vector<const LayerNode *> *layers)
+{
+    for (const LayerNode &child : group.children) {
+        if (child.isGroup())
+            collectLayers(child, layers);
+        else
+            layers->push_back(&child);
+    }
+}
+
+QString number(qreal value)
+{
+    return QString::number(value, 'g', 6);
+}
+
+void writeAttributes(QXmlStreamWriter &xml, const LayerNode &node, const QString &src)
+{
+    xml.writeAttribute(QStringLiteral("name"), node.name);
+    if (!node.isGroup())
+        xml.writeAttribute(QStringLiteral("src"), src);
+    xml.writeAttribute(QStringLiteral("x"), QString::number(node.position.x()));
+    xml.writeAttribute(QStringLiteral("y"), QString::number(node.position.y()));
+    xml.writeAttribute(QStringLiteral("opacity"), number(node.opacity));
+    xml.writeAttribute(QStringLiteral("visibility"),
+                       node.visible ? QStringLiteral("visible") : QStringLiteral("hidden"));
+    xml.writeAttribute(QStringLiteral("composite-op"), node.blendMode());
+    if (node.isGroup())
+        xml.writeAttribute(QStringLiteral("isolation"),
+                           node.isolate ? QStringLiteral("isolate") : QStringLiteral("auto"));
+    for (const LayerNode::Attribute &attribute : node.otherAttributes)
+        xml.writeAttribute(attribute.name, attribute.value);
+}
+
+void writeStack(QXmlStreamWriter &xml, const LayerNode &group,
+                const QHash<const LayerNode *, QString> &sources)
+{
+    xml.writeStartElement(QStringLiteral("stack"));
+    writeAttributes(xml, group, QString());
+    for (const LayerNode &child : group.children) {
+        if (child.isGroup()) {
+            writeStack(xml, child, sources);
+        } else {
+            xml.writeEmptyElement(QStringLiteral("layer"));
+            writeAttributes(xml, child, sources.value(&child));
+        }
+    }
+    xml.writeEndElement();
+}
+
 } // namespace
+
+LayerTree OpenRasterWriter::treeOf(const LayeredPicture &picture)
+{
+    if (picture.source)
+        return picture.source->treeWith(picture);
+    LayerTree tree;
+    tree.size = picture.size();
+    for (int i = picture.layers.size() - 1; i >= 0; --i) {
+        const QString name = QStringLiteral("L%1").arg(i + 1);
+        LayerNode node = LayerNode::raster(name, picture.layers.at(i).image);
+        node.visible = picture.layers.at(i).visible;
+        node.source = QStringLiteral("data/%1.png").arg(name);
+        tree.root.children.push_back(node);
+    }
+    return tree;
+}
 
 bool OpenRasterWriter::encode(const LayeredPicture &picture, QByteArray *archive,
                               SaveControl *control)
 {
-    const QSize size = picture.size();
+    return encode(treeOf(picture), archive, control);
+}
+
+bool OpenRasterWriter::encode(const LayerTree &tree, QByteArray *archive, SaveControl *control)
+{
+    const QSize size = tree.size;
     if (size.isEmpty()) {
         error = tr("The picture is empty.");
         return false;
@@ -132,6 +207,34 @@ bool OpenRasterWriter::encode(const LayeredPicture &picture, QByteArray *archive
     zip.add(QStringLiteral("mimetype"), QByteArrayLiteral("image/openraster"),
             ZipArchiveWriter::Stored);
 
+    // Each distinct image once, under the name it was read from where that
+    // is free, else under a new one.
+    std::vector<const LayerNode *> layers;
+    collectLayers(tree.root, &layers);
+    QSet<QString> taken{QStringLiteral("mimetype"), QStringLiteral("stack.xml"),
+                        QStringLiteral("mergedimage.png"),
+                        QStringLiteral("Thumbnails/thumbnail.png")};
+    for (const auto &file : tree.otherFiles)
+        taken.insert(file.first);
+    QHash<const LayerNode *, QString> sources;
+    QHash<qint64, QString> sourceOfImage;
+    QList<QPair<QString, const LayerNode *>> files; // each written once
+    int generated = 0;
+    for (const LayerNode *layer : layers) {
+        const auto shared = sourceOfImage.constFind(layer->image.cacheKey());
+        if (shared != sourceOfImage.constEnd()) {
+            sources.insert(layer, *shared);
+            continue;
+        }
+        QString src = layer->source;
+        while (src.isEmpty() || taken.contains(src))
+            src = QStringLiteral("data/layer%1.png").arg(generated++);
+        taken.insert(src);
+        sources.insert(layer, src);
+        sourceOfImage.insert(layer->image.cacheKey(), src);
+        files.append({src, layer});
+    }
+
     QByteArray stack;
     QXmlStreamWriter xml(&stack);
     xml.setAutoFormatting(true);
@@ -140,18 +243,32 @@ bool OpenRasterWriter::encode(const LayeredPicture &picture, QByteArray *archive
     xml.writeAttribute(QStringLiteral("version"), QStringLiteral("0.0.5"));
     xml.writeAttribute(QStringLiteral("w"), QString::number(size.width()));
     xml.writeAttribute(QStringLiteral("h"), QString::number(size.height()));
-    xml.writeStartElement(QStringLiteral("stack"));
+    for (const LayerNode::Attribute &attribute : tree.imageAttributes)
+        xml.writeAttribute(attribute.name, attribute.value);
     // Every PNG is encoded on a thread of its own, the merged image and its
-    // thumbnail too, while the stack is written here. The progress counts
-    // the rows of the layers and of the merged image.
+    // thumbnail too, while the stack is written here; a layer still as its
+    // file held it keeps that file's bytes. The progress counts the rows of
+    // the layers encoded and of the merged image.
+    qint64 rows = size.height();
+    for (const auto &file : files) {
+        if (!file.second->hasEncodedImage())
+            rows += file.second->image.height();
+    }
     if (control)
-        control->planEncoding(qint64(picture.layers.size() + 1) * size.height());
+        control->planEncoding(rows);
     std::vector<std::future<Encoded>> layerJobs;
-    for (const LayeredPicture::Layer &layer : picture.layers) {
-        const QImage image = layer.image;
-        layerJobs.push_back(startJob([image, control] {
+    for (const auto &file : files) {
+        if (file.second->hasEncodedImage()) {
+            std::promise<Encoded> kept;
+            kept.set_value({file.second->encoded, true});
+            layerJobs.push_back(kept.get_future());
+            continue;
+        }
+        const QImage image = file.second->image;
+        const bool mayShrink = image.size() == size && file.second->position.isNull();
+        layerJobs.push_back(startJob([image, mayShrink, control] {
             Encoded result;
-            result.png = layerPng(image, control, &result.ok);
+            result.png = layerPng(image, mayShrink, control, &result.ok);
             return result;
         }));
     }
@@ -159,12 +276,12 @@ bool OpenRasterWriter::encode(const LayeredPicture &picture, QByteArray *archive
     {
         Encoded merged, thumbnail;
     };
-    std::future<Merged> mergedJob = startJob([&picture, size, control] {
+    std::future<Merged> mergedJob = startJob([&tree, control] {
         Merged result;
-        const QImage merged = picture.flattened();
+        const QImage merged = TreeCompositor::flattened(tree);
         if (merged.isNull())
             return result;
-        std::future<Encoded> thumbnailJob = startJob([&merged, size] {
+        std::future<Encoded> thumbnailJob = startJob([&merged] {
             Encoded thumbnail;
             const QImage scaled = thumbnailOf(merged, ThumbnailSide);
             thumbnail.ok = !scaled.isNull() && PngEncoder::encode(scaled, &thumbnail.png);
@@ -176,23 +293,7 @@ bool OpenRasterWriter::encode(const LayeredPicture &picture, QByteArray *archive
         return result;
     });
 
-    QList<QString> sources;
-    for (int i = picture.layers.size() - 1; i >= 0; --i) {
-        const QString name = QStringLiteral("L%1").arg(i + 1);
-        const QString src = QStringLiteral("data/%1.png").arg(name);
-        sources.prepend(src);
-        xml.writeEmptyElement(QStringLiteral("layer"));
-        xml.writeAttribute(QStringLiteral("name"), name);
-        xml.writeAttribute(QStringLiteral("src"), src);
-        xml.writeAttribute(QStringLiteral("x"), QStringLiteral("0"));
-        xml.writeAttribute(QStringLiteral("y"), QStringLiteral("0"));
-        xml.writeAttribute(QStringLiteral("opacity"), QStringLiteral("1.000"));
-        xml.writeAttribute(QStringLiteral("visibility"),
-                           picture.layers.at(i).visible ? QStringLiteral("visible")
-                                                        : QStringLiteral("hidden"));
-        xml.writeAttribute(QStringLiteral("composite-op"), QStringLiteral("svg:src-over"));
-    }
-    xml.writeEndElement();
+    writeStack(xml, tree.root, sources);
     xml.writeEndElement();
     xml.writeEndDocument();
 
@@ -205,12 +306,15 @@ bool OpenRasterWriter::encode(const LayeredPicture &picture, QByteArray *archive
         error = SaveControl::cancelledMessage();
         return false;
     }
-    for (int i = layerPngs.size() - 1; i >= 0; --i) {
+    for (int i = 0; i < layerPngs.size(); ++i) {
         if (!layerPngs.at(i).ok) {
-            error = tr("Could not encode layer %1 as PNG.").arg(QStringLiteral("L%1").arg(i + 1));
+            const LayerNode *layer = files.at(i).second;
+            error = tr("Could not encode layer %1 as PNG.")
+                            .arg(layer->name.isEmpty() ? files.at(i).first : layer->name);
             return false;
         }
-        zip.add(sources.at(i), layerPngs.at(i).png, ZipArchiveWriter::Stored); // compressed already
+        zip.add(files.at(i).first, layerPngs.at(i).png,
+                ZipArchiveWriter::Stored); // compressed already
     }
     zip.add(QStringLiteral("stack.xml"), stack, ZipArchiveWriter::Deflated);
     if (!merged.merged.ok || !merged.thumbnail.ok) {
@@ -220,6 +324,8 @@ bool OpenRasterWriter::encode(const LayeredPicture &picture, QByteArray *archive
     zip.add(QStringLiteral("mergedimage.png"), merged.merged.png, ZipArchiveWriter::Stored);
     zip.add(QStringLiteral("Thumbnails/thumbnail.png"), merged.thumbnail.png,
             ZipArchiveWriter::Stored);
+    for (const auto &file : tree.otherFiles)
+        zip.add(file.first, file.second, ZipArchiveWriter::Deflated);
 
     if (!zip.finish(archive)) {
         error = zip.errorString();
@@ -231,8 +337,13 @@ bool OpenRasterWriter::encode(const LayeredPicture &picture, QByteArray *archive
 bool OpenRasterWriter::write(const LayeredPicture &picture, const QString &fileName,
                              SaveControl *control)
 {
+    return write(treeOf(picture), fileName, control);
+}
+
+bool OpenRasterWriter::write(const LayerTree &tree, const QString &fileName, SaveControl *control)
+{
     QByteArray archive;
-    if (!encode(picture, &archive, control))
+    if (!encode(tree, &archive, control))
         return false;
     FileSaveTarget target(fileName, control);
     if (!target.write(archive)) {

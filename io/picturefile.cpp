@@ -1,9 +1,11 @@
 #include "io/picturefile.h"
 #include "raster/rasterconstants.h"
 
+#include "io/fivelayermapping.h"
 #include "io/layerimagefile.h"
 #include "io/openrasterreader.h"
 #include "io/openrasterwriter.h"
+#include "layers/treecompositor.h"
 
 #include <QFileInfo>
 
@@ -60,21 +62,73 @@ bool PictureFile::read(const QString &fileName, qint64 memoryAllowance, LayeredP
 }
 
 bool PictureFile::write(const LayeredPicture &picture, const QString &fileName, QString *error,
-                        SaveControl *control)
+                        SaveControl *control, std::shared_ptr<const FiveLayerMapping> *saved)
 {
+    std::shared_ptr<FiveLayerMapping> mapping;
     if (isOpenRaster(fileName)) {
+        const LayerTree tree = picture.source ? picture.source->treeWith(picture, &mapping)
+                                              : OpenRasterWriter::treeOf(picture);
         OpenRasterWriter writer;
-        if (!writer.write(picture, fileName, control)) {
+        if (!writer.write(tree, fileName, control)) {
             *error = writer.errorString();
             return false;
         }
+        if (saved)
+            *saved = mapping;
         return true;
     }
-    const QImage flat = picture.flattened();
+    const QImage flat = picture.source
+            ? TreeCompositor::flattened(picture.source->treeWith(picture))
+            : picture.flattened();
     if (flat.isNull()) {
         *error = picture.size().isEmpty() ? tr("The picture is empty.")
                                           : tr("There is not enough memory for the picture.");
         return false;
     }
     return LayerImageFile::write(flat, fileName, error, control);
+}
+
+bool PictureFile::convert(const QString &input, const QString &output, qint64 memoryAllowance,
+                          QString *error, QString *failedFile)
+{
+    *failedFile = input;
+    LayerTree tree;
+    QImage image;
+    if (isOpenRaster(input)) {
+        OpenRasterReader reader;
+        reader.setMemoryAllowance(memoryAllowance);
+        reader.setFiveLayers(false);
+        if (!reader.read(input)) {
+            *error = reader.errorString();
+            return false;
+        }
+        tree = reader.tree();
+        if (!isOpenRaster(output)) {
+            image = TreeCompositor::flattened(tree);
+            tree = LayerTree(); // its layers go as soon as the picture is flat
+            if (image.isNull()) {
+                *error = tr("There is not enough memory for the picture.");
+                return false;
+            }
+        }
+    } else {
+        image = LayerImageFile::read(input, LayeredPicture::Format, {memoryAllowance, 0}, error);
+        if (image.isNull())
+            return false;
+        if (isOpenRaster(output)) {
+            tree.size = image.size();
+            tree.root.children.push_back(LayerNode::raster(QStringLiteral("L1"), image));
+            image = QImage();
+        }
+    }
+    *failedFile = output;
+    if (isOpenRaster(output)) {
+        OpenRasterWriter writer;
+        if (!writer.write(tree, output)) {
+            *error = writer.errorString();
+            return false;
+        }
+        return true;
+    }
+    return LayerImageFile::write(image, output, error);
 }

@@ -57,6 +57,17 @@ bool ZipArchiveReader::contains(const QString &name) const
     return archive && zip_name_locate(archive, name.toUtf8().constData(), 0) >= 0;
 }
 
+QStringList ZipArchiveReader::entryNames() const
+{
+    QStringList names;
+    const zip_int64_t count = archive ? zip_get_num_entries(archive, 0) : 0;
+    for (zip_int64_t i = 0; i < count; ++i) {
+        if (const char *name = zip_get_name(archive, zip_uint64_t(i), 0))
+            names.append(QString::fromUtf8(name));
+    }
+    return names;
+}
+
 qint64 ZipArchiveReader::entrySize(const QString &name) const
 {
     if (!archive)

@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QString>
+#include <QStringList>
 
 struct zip;
 
@@ -26,6 +27,8 @@ public:
     bool open(const QByteArray &bytes);
 
     bool contains(const QString &name) const;
+    // Every entry's name, in the archive's order.
+    QStringList entryNames() const;
     // The entry's size as the archive's directory gives it, -1 without the entry.
     qint64 entrySize(const QString &name) const;
     // Inflates only the first count bytes of an entry (fewer if it is shorter).

@@ -22,6 +22,8 @@ struct PointerEvent
     QPointF posF;                     // canvas (view) coordinates, finer than a pixel
     qreal xTilt = 0;                  // degrees from upright; 0 for a mouse
     qreal yTilt = 0;
+    qint64 time = 0;    // the event's timestamp, in milliseconds
+    bool mouse = false; // from a mouse, which has no pressure of its own
     // A move with the primary button up: whatever is under the pointer, the
     // pen is not on the surface.
     bool hovering = false;
@@ -35,6 +37,8 @@ struct PointerEvent
         pointer.type = mouseTypeFor(event.type(), event.button());
         pointer.placeAt(event.position());
         pointer.pressure = 255;
+        pointer.time = qint64(event.timestamp());
+        pointer.mouse = true;
         pointer.hovering
                 = pointer.type == QEvent::MouseMove && !event.buttons().testFlag(Qt::LeftButton);
         return pointer;
@@ -55,6 +59,7 @@ struct PointerEvent
         pointer.pressure = qRound(curve.map(event.pressure()) * 255);
         pointer.xTilt = std::isfinite(event.xTilt()) ? event.xTilt() : 0;
         pointer.yTilt = std::isfinite(event.yTilt()) ? event.yTilt() : 0;
+        pointer.time = qint64(event.timestamp());
         pointer.hovering
                 = pointer.type == QEvent::MouseMove && !event.buttons().testFlag(Qt::LeftButton);
         return pointer;

@@ -19,6 +19,8 @@ PACKAGES=(
     libpng-dev
     # fontconfig's set-up on a thread of its own at start
     libfontconfig-dev
+    # the MyPaint brushes: libmypaint paints them, mypaint-brushes holds them
+    libmypaint-dev mypaint-brushes
     # running natively on a Wayland desktop
     qt6-wayland
 )

@@ -48,6 +48,24 @@
     </message>
 </context>
 <context>
+    <name>BrushCollection</name>
+    <message>
+        <source>Other</source>
+        <translation>Weitere</translation>
+    </message>
+    <message>
+        <source>preview icon: %1</source>
+        <translation>Vorschaubild: %1</translation>
+    </message>
+</context>
+<context>
+    <name>BrushLibraryDialog</name>
+    <message>
+        <source>Brush Library</source>
+        <translation>Pinselbibliothek</translation>
+    </message>
+</context>
+<context>
     <name>ClosePrompt</name>
     <message>
         <source>Nibora</source>
@@ -205,6 +223,20 @@ Es gibt KEINE GARANTIE, soweit gesetzlich zulässig.
     </message>
 </context>
 <context>
+    <name>FiveLayerMapping</name>
+    <message numerus="yes">
+        <source>%n layer(s) with a blend mode were merged into the layer below.</source>
+        <translation>
+            <numerusform>%n Ebene mit einem Mischmodus wurde mit der Ebene darunter vereint.</numerusform>
+            <numerusform>%n Ebenen mit einem Mischmodus wurden mit der Ebene darunter vereint.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>The picture has %1 layers; layers %2 to %1 were merged into L%2.</source>
+        <translation>Das Bild hat %1 Ebenen; die Ebenen %2 bis %1 wurden zu L%2 vereint.</translation>
+    </message>
+</context>
+<context>
     <name>ImageSourceFile</name>
     <message>
         <source>The file does not exist.</source>
@@ -255,6 +287,10 @@ Es gibt KEINE GARANTIE, soweit gesetzlich zulässig.
     <message>
         <source>it is damaged at record %1</source>
         <translation>es ist bei Eintrag %1 beschädigt</translation>
+    </message>
+    <message>
+        <source>it is %1 GiB, far more than a recovery journal holds</source>
+        <translation>es ist %1 GiB groß, weit mehr, als ein Wiederherstellungsjournal enthält</translation>
     </message>
 </context>
 <context>
@@ -359,6 +395,33 @@ Es gibt KEINE GARANTIE, soweit gesetzlich zulässig.
     <message>
         <source>The picture could not be encoded (%1).</source>
         <translation>Das Bild konnte nicht kodiert werden (%1).</translation>
+    </message>
+</context>
+<context>
+    <name>LibraryBrush</name>
+    <message>
+        <source>not a brush of version %1</source>
+        <translation>kein Pinsel der Version %1</translation>
+    </message>
+    <message>
+        <source>no settings</source>
+        <translation>keine Einstellungen</translation>
+    </message>
+    <message>
+        <source>damaged setting %1</source>
+        <translation>beschädigte Einstellung %1</translation>
+    </message>
+    <message>
+        <source>damaged input %1 of %2</source>
+        <translation>beschädigte Eingabe %1 von %2</translation>
+    </message>
+    <message>
+        <source>not a brush</source>
+        <translation>kein Pinsel</translation>
+    </message>
+    <message>
+        <source>not a brush libmypaint reads</source>
+        <translation>kein Pinsel, den libmypaint liest</translation>
     </message>
 </context>
 <context>
@@ -647,6 +710,36 @@ Für das Stiftgerät angepasst von den Nibora-Entwicklern.</translation>
         <source>F&amp;ull Screen</source>
         <translation>&amp;Vollbild</translation>
     </message>
+    <message>
+        <source>Brush %1</source>
+        <translation>Pinsel %1</translation>
+    </message>
+    <message>
+        <source>Brush &amp;Library...</source>
+        <translation>Pinsel&amp;bibliothek...</translation>
+    </message>
+    <message>
+        <source>Paint with a brush of the MyPaint collection</source>
+        <translation>Mit einem Pinsel der MyPaint-Sammlung malen</translation>
+    </message>
+    <message>
+        <source>No brushes were found in %1.</source>
+        <translation>In %1 wurden keine Pinsel gefunden.</translation>
+    </message>
+    <message>
+        <source>These brushes cannot be used and are left out:
+%1</source>
+        <translation>Diese Pinsel sind nicht verwendbar und werden ausgelassen:
+%1</translation>
+    </message>
+    <message>
+        <source>Brush Library</source>
+        <translation>Pinselbibliothek</translation>
+    </message>
+    <message>
+        <source>The brush %1 cannot be used: %2</source>
+        <translation>Der Pinsel %1 ist nicht verwendbar: %2</translation>
+    </message>
 </context>
 <context>
     <name>MemoryBudget</name>
@@ -707,17 +800,6 @@ Für das Stiftgerät angepasst von den Nibora-Entwicklern.</translation>
     <message>
         <source>The picture is too large: %1 x %2 pixels, Nibora reads at most %3 pixels.</source>
         <translation>Das Bild ist zu groß: %1 x %2 Pixel, Nibora liest höchstens %3 Pixel.</translation>
-    </message>
-    <message numerus="yes">
-        <source>%n layer(s) with a blend mode were merged into the layer below.</source>
-        <translation>
-            <numerusform>%n Ebene mit einem Mischmodus wurde mit der Ebene darunter vereint.</numerusform>
-            <numerusform>%n Ebenen mit einem Mischmodus wurden mit der Ebene darunter vereint.</numerusform>
-        </translation>
-    </message>
-    <message>
-        <source>The picture has %1 layers; layers %2 to %1 were merged into L%2.</source>
-        <translation>Das Bild hat %1 Ebenen; die Ebenen %2 bis %1 wurden zu L%2 vereint.</translation>
     </message>
     <message>
         <source>There is not enough memory for the picture.</source>
@@ -806,6 +888,34 @@ Für das Stiftgerät angepasst von den Nibora-Entwicklern.</translation>
     <message>
         <source>Layer %1 is damaged (%2).</source>
         <translation>Ebene %1 ist beschädigt (%2).</translation>
+    </message>
+    <message>
+        <source>Stack.xml has an element with more than %1 attributes.</source>
+        <translation>Stack.xml hat ein Element mit mehr als %1 Attributen.</translation>
+    </message>
+    <message>
+        <source>There is not enough memory for the picture: it needs %1 MiB, %2 MiB are free.</source>
+        <translation>Für das Bild ist nicht genug Speicher frei: Es braucht %1 MiB, frei sind %2 MiB.</translation>
+    </message>
+    <message>
+        <source>The loading was cancelled.</source>
+        <translation>Das Laden wurde abgebrochen.</translation>
+    </message>
+    <message>
+        <source>There is not enough memory for layer %1 (%2 x %3 pixels).</source>
+        <translation>Für Ebene %1 (%2 x %3 Pixel) ist nicht genug Speicher frei.</translation>
+    </message>
+    <message>
+        <source>These files of the picture are not kept when it is saved: %1.</source>
+        <translation>Diese Dateien des Bildes werden beim Speichern nicht behalten: %1.</translation>
+    </message>
+    <message>
+        <source>Nibora draws these blend modes as normal ones; the layers keep them when the picture is saved: %1.</source>
+        <translation>Nibora zeichnet diese Mischmodi als normale; die Ebenen behalten sie, wenn das Bild gespeichert wird: %1.</translation>
+    </message>
+    <message>
+        <source>MyPaint&apos;s colour gamma (mypaint:eotf = %1) is not applied; the picture keeps it when it is saved.</source>
+        <translation>MyPaints Farbgamma (mypaint:eotf = %1) wird nicht angewandt; das Bild behält es beim Speichern.</translation>
     </message>
 </context>
 <context>

@@ -12,7 +12,7 @@
     </message>
 </context>
 <context>
-    <name>OpenRasterReader</name>
+    <name>FiveLayerMapping</name>
     <message numerus="yes">
         <source>%n layer(s) with a blend mode were merged into the layer below.</source>
         <translation>

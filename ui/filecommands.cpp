@@ -2,6 +2,7 @@
 
 #include "canvas/tabletcanvas.h"
 #include "document/picturedocument.h"
+#include "io/backgroundload.h"
 #include "io/backgroundsave.h"
 #include "io/filesavetarget.h"
 #include "io/layeredpicture.h"
@@ -27,7 +28,9 @@ QString FileCommands::pictureFileName() const
 
 LayeredPicture FileCommands::documentPicture() const
 {
-    return LayeredPicture(document->layers(), document->layerOpacity());
+    LayeredPicture picture(document->layers(), document->layerOpacity());
+    picture.source = pictureSource;
+    return picture;
 }
 
 bool FileCommands::mayReplacePicture()
@@ -105,11 +108,13 @@ bool FileCommands::openFile(const QString &fileName)
     LayeredPicture picture;
     QStringList notices;
     QString error;
-    if (!PictureFile::read(fileName, allowance, &picture, &notices, &error)
+    // Read on the load worker, with its progress dialog and Cancel.
+    if (!canvas->backgroundLoad()->runPicture(fileName, allowance, &picture, &notices, &error)
         || !openPicture(picture, fileName, &error)) {
         showOpenFailure(fileName, error);
         return false;
     }
+    pictureSource = picture.source;
     if (!notices.isEmpty())
         QMessageBox::information(window, tr("Open Picture"), notices.join(QLatin1Char('\n')));
     return true;
@@ -136,7 +141,8 @@ bool FileCommands::confirmReplacing(const QString &fileName, bool *replacesWrite
 
 // The whole picture written off the GUI thread; a cancelled save says
 // nothing, a failed one why.
-bool FileCommands::writePicture(const QString &fileName, BackgroundSave::Purpose purpose)
+bool FileCommands::writePicture(const QString &fileName, BackgroundSave::Purpose purpose,
+                                std::shared_ptr<const FiveLayerMapping> *saved)
 {
     bool replacesWriteProtected = false;
     if (!confirmReplacing(fileName, &replacesWriteProtected))
@@ -145,7 +151,7 @@ bool FileCommands::writePicture(const QString &fileName, BackgroundSave::Purpose
     const LayeredPicture picture = documentPicture();
     BackgroundSave *saver = canvas->backgroundSave();
     if (saver->run(purpose, fileName, replacesWriteProtected, [&](SaveControl *control) {
-            return PictureFile::write(picture, fileName, &error, control);
+            return PictureFile::write(picture, fileName, &error, control, saved);
         }))
         return true;
     if (!saver->wasCancelled())
@@ -165,6 +171,7 @@ bool FileCommands::makeNewPicture(const QSize &size)
         document->memoryBudget().reportRefusal(reason);
         return false;
     }
+    pictureSource.reset();
     emit pictureReplaced();
     return true;
 }
@@ -182,8 +189,10 @@ void FileCommands::newPicture()
 bool FileCommands::saveFile(const QString &fileName)
 {
     if (PictureFile::isOpenRaster(fileName)) {
-        if (!writePicture(fileName, BackgroundSave::Purpose::Save))
+        std::shared_ptr<const FiveLayerMapping> saved;
+        if (!writePicture(fileName, BackgroundSave::Purpose::Save, &saved))
             return false;
+        pictureSource = saved;
         document->markSaved(fileName);
         return true;
     }

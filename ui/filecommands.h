@@ -7,6 +7,10 @@
 #include <QSize>
 #include <QString>
 
+#include <memory>
+
+class FiveLayerMapping;
+
 class LayeredPicture;
 class PictureDocument;
 class QWidget;
@@ -62,7 +66,10 @@ private:
     bool makeNewPicture(const QSize &size);
     bool openPicture(const LayeredPicture &picture, const QString &fileName, QString *reason);
     bool confirmReplacing(const QString &fileName, bool *replacesWriteProtected);
-    bool writePicture(const QString &fileName, BackgroundSave::Purpose purpose);
+    // *saved, if given, becomes the mapping of the written tree onto the
+    // document's layers.
+    bool writePicture(const QString &fileName, BackgroundSave::Purpose purpose,
+                      std::shared_ptr<const FiveLayerMapping> *saved = nullptr);
     void showFailure(const QString &title, const QString &text, const QString &fileName,
                      const QString &reason);
     void showOpenFailure(const QString &fileName, const QString &reason);
@@ -71,6 +78,10 @@ private:
     TabletCanvas *canvas = nullptr;      // not owned
     PictureDocument *document = nullptr; // the canvas's
     QWidget *window = nullptr;           // the dialogs' parent; owns this
+    // The layer tree of the OpenRaster file last opened or saved, which a
+    // save writes back with the document's layers in their places; none
+    // for a new picture.
+    std::shared_ptr<const FiveLayerMapping> pictureSource;
 };
 
 #endif // FILECOMMANDS_H

@@ -1,10 +1,13 @@
 #include "ui/mainwindow.h"
 
+#include "brush/brushcollection.h"
+#include "brush/librarybrush.h"
 #include "canvas/tabletcanvas.h"
 #include "canvas/viewnavigator.h"
 #include "document/picturedocument.h"
 #include "history/canvashistory.h"
 #include "raster/memorybudget.h"
+#include "ui/brushlibrarydialog.h"
 #include "ui/closeprompt.h"
 #include "ui/filecommands.h"
 #include "ui/panellayout.h"
@@ -16,6 +19,8 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QColorDialog>
+#include <QDir>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QKeySequence>
 #include <QMenu>
@@ -125,16 +130,22 @@ MainWindow::~MainWindow()
     canvas->memoryBudget().disconnect(this);
 }
 
+// A library brush that is the tool is named after the picture.
 void MainWindow::showFile()
 {
     const QString fileName = document->fileName();
+    const QString brushPart = libraryBrush.isEmpty()
+            ? QString()
+            : QStringLiteral(" \u2014 ") + tr("Brush %1").arg(libraryBrush);
     if (fileName.isEmpty()) {
         setWindowFilePath(QString());
-        setWindowTitle(tr("Nibora"));
+        setWindowTitle(tr("Nibora") + brushPart);
         return;
     }
-    setWindowTitle(QString());
     setWindowFilePath(fileName);
+    setWindowTitle(brushPart.isEmpty()
+                           ? QString()
+                           : QFileInfo(fileName).fileName() + QStringLiteral("[*]") + brushPart);
     setWindowModified(!document->isSaved());
 }
 
@@ -170,6 +181,10 @@ void MainWindow::createActions()
     colorAction = new QAction(tr("&Brush Color..."), this);
     colorAction->setShortcut(QKeySequence(tr("Ctrl+C")));
     connect(colorAction, &QAction::triggered, this, &MainWindow::brushColorAct);
+
+    brushLibraryAction = new QAction(tr("Brush &Library..."), this);
+    brushLibraryAction->setStatusTip(tr("Paint with a brush of the MyPaint collection"));
+    connect(brushLibraryAction, &QAction::triggered, this, &MainWindow::brushLibraryAct);
 
     layerOpacityAction = new QAction(tr("&Layer opacity..."), this);
     connect(layerOpacityAction, &QAction::triggered, this, &MainWindow::set2layerAlpha);
@@ -393,6 +408,7 @@ void MainWindow::createMenus()
 
     brushMenu = menuBar()->addMenu(tr("&Brush"));
     brushMenu->addAction(colorAction);
+    brushMenu->addAction(brushLibraryAction);
 
     layersMenu = menuBar()->addMenu(tr("&Layers"));
     layersMenu->addAction(layerOpacityAction);
@@ -597,15 +613,77 @@ void MainWindow::ba52()
 
 void MainWindow::setBlack()
 {
-    canvas->compositionMode = TabletCanvas::BrushTool;
+    choosePanelTool(TabletCanvas::BrushTool);
 }
 void MainWindow::setPencil()
 {
-    canvas->compositionMode = TabletCanvas::PencilTool;
+    choosePanelTool(TabletCanvas::PencilTool);
 }
 void MainWindow::setEracer()
 {
-    canvas->compositionMode = TabletCanvas::EraserTool;
+    choosePanelTool(TabletCanvas::EraserTool);
+}
+
+// A panel tool takes over from a library brush.
+void MainWindow::choosePanelTool(int tool)
+{
+    canvas->compositionMode = tool;
+    if (!canvas->libraryBrush)
+        return;
+    canvas->libraryBrush.reset();
+    libraryBrush.clear();
+    showFile();
+}
+
+// The collection is read afresh each time, so that brushes installed since
+// show. Brushes it cannot read are named in one message over the dialog.
+void MainWindow::brushLibraryAct()
+{
+    const BrushCollection collection = BrushCollection::read(BrushCollection::defaultFolder());
+    const QSettings settings(QStringLiteral("Nibora"), QStringLiteral("nibora"));
+    auto *dialog = new BrushLibraryDialog(
+            collection, settings.value(QLatin1String(LibraryBrushKey)).toString(), this);
+    dialog->setObjectName(QStringLiteral("brushLibrary"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QDialog::accepted, this,
+            [this, dialog] { chooseLibraryBrush(dialog->chosenBrush()); });
+    dialog->open();
+    QString problem;
+    if (collection.brushes.isEmpty() && collection.skipped.isEmpty())
+        problem = tr("No brushes were found in %1.").arg(QDir::toNativeSeparators(collection.folder));
+    else if (!collection.skipped.isEmpty())
+        problem = tr("These brushes cannot be used and are left out:\n%1")
+                          .arg(collection.skipped.join(QLatin1Char('\n')));
+    if (problem.isEmpty())
+        return;
+    auto *box = new QMessageBox(QMessageBox::Warning, tr("Brush Library"), problem, QMessageBox::Ok,
+                                dialog);
+    box->setObjectName(QStringLiteral("brushProblems"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+}
+
+bool MainWindow::chooseLibraryBrush(const QString &name)
+{
+    const QString folder = BrushCollection::defaultFolder();
+    QString error;
+    std::unique_ptr<LibraryBrush> brush
+            = LibraryBrush::load(BrushCollection::fileIn(folder, name), &error);
+    if (!brush) {
+        auto *box = new QMessageBox(QMessageBox::Warning, tr("Brush Library"),
+                                    tr("The brush %1 cannot be used: %2").arg(name, error),
+                                    QMessageBox::Ok, this);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->open();
+        return false;
+    }
+    canvas->libraryBrush = std::move(brush);
+    libraryBrush = name;
+    QSettings(QStringLiteral("Nibora"), QStringLiteral("nibora"))
+            .setValue(QLatin1String(LibraryBrushKey), name);
+    panelState->refresh();
+    showFile();
+    return true;
 }
 
 void MainWindow::applyWidthPreset(int index)

@@ -43,6 +43,7 @@ public:
     TabletCanvas *canvas = nullptr; // the central widget, owned through it
 
     QAction *colorAction = nullptr;
+    QAction *brushLibraryAction = nullptr;
     QAction *layerOpacityAction = nullptr;
     QActionGroup *alphaGroup = nullptr;
     QAction *alphaByPressure = nullptr;
@@ -106,8 +107,18 @@ public:
     PictureDocument *document = nullptr;  // the canvas's picture
     ClosePrompt *closePrompt = nullptr;   // asks before unsaved work closes, a child
 
+    // QSettings key of the brush last chosen in the library, which the
+    // library shows chosen when it opens again.
+    static constexpr const char *LibraryBrushKey = "brush/library";
+    // Makes the collection's brush of that name the tool; false, with a
+    // message, where it cannot be read.
+    bool chooseLibraryBrush(const QString &name);
+    // The library brush that is the tool; empty while a panel tool is.
+    QString libraryBrushName() const { return libraryBrush; }
+
 private slots:
     void brushColorAct();
+    void brushLibraryAct();
     void alphaActionTriggered(QAction *action);
     void lineWidthActionTriggered(QAction *action);
     void saturationActionTriggered(QAction *action);
@@ -153,6 +164,7 @@ private:
     void createViewActions();
     void createMenus();
     void showFile();
+    void choosePanelTool(int tool);
     // A menu of the bar closed, by Escape too, leaves the keyboard with the
     // canvas, where Space pans.
     void leaveMenuBar();
@@ -182,6 +194,7 @@ private:
 
     PanelLayout *panelLayout = nullptr;
     PanelState *panelState = nullptr;
+    QString libraryBrush; // the name of the library brush that is the tool
     bool maximizedBeforeFullScreen = true;
 };
 

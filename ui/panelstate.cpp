@@ -115,8 +115,9 @@ void PanelState::refresh()
     for (int i = 0; i < TabletCanvas::LayerCount; ++i)
         showVisibility(i);
     check(layerGroup, canvas->document()->currentLayerIndex());
+    // A library brush is none of the panel's tools.
     int tool = -1;
-    switch (canvas->compositionMode) {
+    switch (canvas->libraryBrush ? -1 : canvas->compositionMode) {
     case TabletCanvas::BrushTool:
         tool = 0;
         break;

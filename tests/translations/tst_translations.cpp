@@ -144,7 +144,7 @@ void TestTranslations::englishPluralsHaveTheirForms()
     QFETCH(QString, expected);
     TranslationLoader::install(qApp, QLocale(QLocale::English, QLocale::UnitedStates));
     QCOMPARE(QCoreApplication::translate(
-                     "OpenRasterReader",
+                     "FiveLayerMapping",
                      "%n layer(s) with a blend mode were merged into the layer below.", nullptr,
                      count),
              expected);

@@ -7,20 +7,27 @@
 #include "io/ziparchivereader.h"
 #include "io/ziparchivewriter.h"
 
+#include "addressspace.h"
 #include "filebytes.h"
 #include "imagediff.h"
 #include "noiselayer.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QFile>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QPainter>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 #include <QtEndian>
 #include <QtTest>
 
 #include <sys/stat.h>
+
+#include <iostream>
+#include <limits>
 
 namespace {
 
@@ -118,6 +125,10 @@ private slots:
     void refusesBadFiles_data();
     void refusesBadFiles();
     void refusesWhatIsNoRegularFile();
+    void readingWasQuadraticInAttributes();
+    void sharedLayerFileWasDecodedForEveryLayer();
+    void readStopsWhenAskedAndTellsItsProgress();
+    void memoryFailureWasReportedAsDamage();
 
 private:
     QTemporaryDir dir;
@@ -206,8 +217,9 @@ void TestOpenRaster::writtenArchiveFollowsTheFormat()
         QVERIFY(QImage::fromData(layer, "png").size().isValid());
     }
 
-    // The merged image is the visible layers over each other, the thumbnail
-    // the same at most 256 pixels a side.
+    // The merged image is the visible layers over each other (to the
+    // rounding of QPainter's source-over, one level), the thumbnail the same
+    // at most 256 pixels a side.
     QByteArray merged, thumbnail;
     QVERIFY(zip.read("mergedimage.png", 1 << 24, &merged));
     QVERIFY(zip.read("Thumbnails/thumbnail.png", 1 << 24, &thumbnail));
@@ -219,7 +231,12 @@ void TestOpenRaster::writtenArchiveFollowsTheFormat()
         painter.drawImage(0, 0, sample.layers[1].image);
         painter.drawImage(0, 0, sample.layers[3].image);
     }
-    QCOMPARE(firstDifference(mergedImage, expected), QString());
+    int farthest = 0;
+    for (int y = 0; y < expected.height(); ++y)
+        for (int x = 0; x < expected.width(); ++x)
+            farthest = qMax(farthest,
+                            channelDistance(mergedImage.pixel(x, y), expected.pixel(x, y)));
+    QVERIFY2(farthest <= 1, qPrintable(QString::number(farthest)));
     QCOMPARE(QImage::fromData(thumbnail, "png").size(), QSize(67, 41));
 
     LayeredPicture large;
@@ -331,12 +348,13 @@ void TestOpenRaster::readsFeaturesOfOtherWriters_data()
                             {0, {1, 1}, QColor(33, 33, 4)},
                             {0, {2, 1}, QColor(55, 155, 205)}}
             << 1;
+    // Named in a notice: the layer keeps it, but it is not what the file's writer showed.
     QTest::newRow("unknown blend mode as source-over, on a layer of its own")
             << stack(8, 6,
                      "<layer src='data/r.png' composite-op='krita:dissolve'/>"
                      "<layer src='data/w.png'/>")
             << Entries{{"data/w.png", white}, {"data/r.png", red}} << allShown
-            << QList<Probe>{{1, {0, 0}, Qt::red}, {-1, {1, 1}, Qt::red}} << 0;
+            << QList<Probe>{{1, {0, 0}, Qt::red}, {-1, {1, 1}, Qt::red}} << 1;
     QTest::newRow("layer larger than the picture")
             << stack(4, 3, "<layer src='data/w.png' x='-2'/>")
             << Entries{{"data/w.png", encodeImage(solid({20, 20}, Qt::green), "png")}} << allShown
@@ -423,13 +441,13 @@ void TestOpenRaster::readsFilesOfOtherPrograms_data()
             << QFINDTESTDATA("../../data/openraster/written-by-krita.ora") << QSize(120, 80)
             << QList<bool>{true, true, true, false, true}
             << (picture + QList<Probe>{{3, {60, 30}, Qt::blue}, {1, {9, 9}, Qt::transparent}}) << 0;
-    // Its own background at the bottom: L4 and L5 share the top layer, the
-    // hidden one left out of it.
+    // Its own background at the bottom takes none of the five layers; its
+    // spectral blending and its gamma are named as not applied.
     QTest::newRow("MyPaint 2")
             << QFINDTESTDATA("../../data/openraster/written-by-mypaint.ora") << QSize(128, 128)
-            << QList<bool>(5, true)
-            << (picture + QList<Probe>{{0, {125, 125}, Qt::white}, {4, {60, 30}, Qt::transparent}})
-            << 1;
+            << QList<bool>{true, true, true, false, true}
+            << (picture + QList<Probe>{{3, {60, 30}, Qt::blue}, {0, {125, 125}, Qt::transparent}})
+            << 2;
 }
 
 void TestOpenRaster::readsFilesOfOtherPrograms()
@@ -467,6 +485,11 @@ void TestOpenRaster::refusesBadFiles_data()
     const QByteArray good = oraFile(oneLayer, whiteEntry);
     QTest::newRow("truncated") << good.left(good.size() - 30) << "damaged or truncated";
     QTest::newRow("no stack.xml") << oraFile(QByteArray(), whiteEntry) << "stack.xml is missing";
+    // Two entries of one name (made by renaming a second copy of the layer
+    // in every header): libzip calls that "File already exists".
+    QByteArray twice = oraFile(oneLayer, {{"data/w.png", white}, {"data/v.png", white}});
+    QTest::newRow("duplicate entries reported as File already exists")
+            << twice.replace("data/v.png", "data/w.png") << "two entries of the same name";
     QTest::newRow("other mimetype") << [&] {
         ZipArchiveWriter zip;
         zip.add("mimetype", "application/vnd.oasis.opendocument.text", ZipArchiveWriter::Stored);
@@ -509,14 +532,19 @@ void TestOpenRaster::refusesBadFiles_data()
     // 300 MiB of zeros deflate to some 300 KiB.
     QTest::newRow("zip bomb") << oraFile(oneLayer, {{"data/w.png", QByteArray(300 << 20, '\0')}})
                               << "too large: 314572800 bytes";
-    // One small file, 2048 x 2048 pixels, used by 300 layers: more decoding
-    // than the bound, refused before any of it.
+    // 300 small files of 2048 x 2048 pixels each: more decoding than the
+    // bound, refused before any of it.
     QImage square(2048, 2048, QImage::Format_Mono);
     square.fill(0);
+    const QByteArray squarePng = encodeImage(square, "png");
+    QByteArray squareLayers;
+    Entries squareFiles;
+    for (int i = 0; i < 300; ++i) {
+        squareLayers += "<layer src='data/" + QByteArray::number(i) + ".png'/>";
+        squareFiles.append({"data/" + QString::number(i) + ".png", squarePng});
+    }
     QTest::newRow("layer files too large together")
-            << oraFile(stack(8, 6, QByteArray("<layer src='data/w.png'/>").repeated(300)),
-                       {{"data/w.png", encodeImage(square, "png")}})
-            << "too large together";
+            << oraFile(stack(8, 6, squareLayers), squareFiles) << "too large together";
     QTest::newRow("picture of 200000 x 200000")
             << oraFile(stack(200000, 200000, "<layer src='data/w.png'/>"), whiteEntry)
             << "too large: 200000 x 200000";
@@ -596,6 +624,142 @@ void TestOpenRaster::refusesWhatIsNoRegularFile()
     QVERIFY2(reader.errorString().contains("does not exist"), qPrintable(reader.errorString()));
 }
 
-QTEST_MAIN(TestOpenRaster)
+void TestOpenRaster::readingWasQuadraticInAttributes()
+{
+    // The XML parser compares each attribute of an element with those before
+    // it: 200,000 on one layer took it 33 s. They are counted in one pass,
+    // quotes, comments, processing instructions and character data aside,
+    // and refused before the parser sees them.
+    QCOMPARE(OpenRasterReader::mostAttributes("<?xml version='1.0'?><!-- a=1 b=2 c=3 -->"
+                                              "<image w='1' h=\"2\"><stack>"
+                                              "<layer name='x=y>z' src=\"a\" t='\"=\"'/>"
+                                              "<![CDATA[ <p a=1 b=2 c=3 d=4> ]]></stack></image>"),
+             3);
+    QCOMPARE(OpenRasterReader::mostAttributes("<a/><b c='1'/></b></a>"), 1);
+    const QByteArray white = encodeImage(solid({8, 6}, Qt::white), "png");
+    const auto layerWith = [](int attributes) {
+        QByteArray layer = "<layer src='data/w.png'";
+        for (int i = 1; i < attributes; ++i)
+            layer += " a" + QByteArray::number(i) + "='v'";
+        return layer + "/>";
+    };
+    OpenRasterReader reader;
+    QVERIFY(!reader.read(oraFile(stack(8, 6, layerWith(200000)), {{"data/w.png", white}})));
+    QVERIFY2(reader.errorString().contains("more than 256 attributes"),
+             qPrintable(reader.errorString()));
+    // Up to the bound, every one is kept, in its order.
+    QVERIFY2(reader.read(oraFile(stack(8, 6, layerWith(OpenRasterReader::MaxAttributes)),
+                                 {{"data/w.png", white}})),
+             qPrintable(reader.errorString()));
+    const QList<LayerNode::Attribute> &kept = reader.tree().root.children.at(0).otherAttributes;
+    QCOMPARE(kept.size(), OpenRasterReader::MaxAttributes - 1);
+    QCOMPARE(kept.first().name, QStringLiteral("a1"));
+    QCOMPARE(kept.last().name, QStringLiteral("a255"));
+}
+
+void TestOpenRaster::sharedLayerFileWasDecodedForEveryLayer()
+{
+    // A 940-byte file whose 32 layers share one large PNG took seconds, one
+    // decoding per layer; the file is decoded once and its pixels shared.
+    QImage large(2048, 2048, QImage::Format_Mono);
+    large.fill(1);
+    QByteArray layers;
+    for (int i = 0; i < 32; ++i)
+        layers += "<layer src='data/big.png' x='" + QByteArray::number(i) + "'/>";
+    OpenRasterReader reader;
+    reader.setFiveLayers(false);
+    QVERIFY2(reader.read(
+                     oraFile(stack(64, 64, layers), {{"data/big.png", encodeImage(large, "png")}})),
+             qPrintable(reader.errorString()));
+    const std::vector<LayerNode> &read = reader.tree().root.children;
+    QCOMPARE(read.size(), size_t(32));
+    for (const LayerNode &layer : read) {
+        QCOMPARE(layer.image.size(), QSize(2048, 2048));
+        QCOMPARE(layer.image.constBits(), read.front().image.constBits());
+    }
+    // What the memory check counts is that one image, not 32.
+    reader.setMemoryAllowance(qint64(2048) * 2048 * 4 + qint64(64) * 64 * 4 * 16);
+    QVERIFY2(reader.read(
+                     oraFile(stack(64, 64, layers), {{"data/big.png", encodeImage(large, "png")}})),
+             qPrintable(reader.errorString()));
+}
+
+void TestOpenRaster::readStopsWhenAskedAndTellsItsProgress()
+{
+    QByteArray bytes;
+    OpenRasterWriter writer;
+    QVERIFY(writer.encode(sample, &bytes));
+    QAtomicInt stop, progress;
+    OpenRasterReader reader;
+    reader.shareProgress(&stop, &progress);
+    QVERIFY(reader.read(bytes));
+    QCOMPARE(progress.loadRelaxed(), 1000);
+    stop.storeRelaxed(1);
+    QVERIFY(!reader.read(bytes));
+    QVERIFY2(reader.errorString().contains("cancelled"), qPrintable(reader.errorString()));
+    QVERIFY(reader.picture().layers.isEmpty());
+}
+
+void TestOpenRaster::memoryFailureWasReportedAsDamage()
+{
+    if (underAddressSanitizer())
+        QSKIP("AddressSanitizer reserves more address space than any limit leaves");
+    // 30 layers of 3000 x 3000 pixels (34 MiB each as layers) from small
+    // files, read with no allowance of its own under an address-space limit
+    // of 600 MiB more than the reader's process uses: the layers run out of
+    // memory part of the way, which used to read "Layer b30 is damaged".
+    QImage mono(3000, 3000, QImage::Format_Mono);
+    Entries files;
+    QByteArray layers;
+    for (int i = 1; i <= 30; ++i) {
+        mono.fill(i % 2);
+        files.append({"data/b" + QString::number(i) + ".png", encodeImage(mono, "png")});
+        layers += "<layer name='b" + QByteArray::number(i) + "' src='data/b" + QByteArray::number(i)
+                + ".png'/>";
+    }
+    const QString file = dir.filePath("many.ora");
+    QFile out(file);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write(oraFile(stack(3000, 3000, layers), files));
+    out.close();
+
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--read-under-limit"), file, QStringLiteral("600")});
+    QVERIFY(child.waitForFinished(60000));
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), 0);
+    const QString output = QString::fromLocal8Bit(child.readAllStandardOutput());
+    QVERIFY2(output.startsWith("refused: ") && output.contains("not enough memory")
+                     && !output.contains("damaged"),
+             qPrintable(output));
+}
+
+// "--read-under-limit FILE MB": reads FILE with no memory allowance of the
+// reader's own, under an address-space limit of MB more than is in use now;
+// prints what came of it.
+static int readUnderLimit(char **argv)
+{
+    if (!limitAddressSpace(atoll(argv[3])))
+        return 3;
+    OpenRasterReader reader;
+    reader.setMemoryAllowance(std::numeric_limits<qint64>::max());
+    if (reader.read(QString::fromLocal8Bit(argv[2])))
+        std::cout << "read" << std::endl;
+    else
+        std::cout << "refused: " << qPrintable(reader.errorString()) << std::endl;
+    return 0;
+}
+
+int main(int argc, char **argv)
+{
+    if (argc == 4 && qstrcmp(argv[1], "--read-under-limit") == 0) {
+        QGuiApplication app(argc, argv);
+        return readUnderLimit(argv);
+    }
+    QApplication app(argc, argv);
+    TestOpenRaster test;
+    return QTest::qExec(&test, argc, argv);
+}
 
 #include "tst_openraster.moc"

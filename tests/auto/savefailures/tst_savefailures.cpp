@@ -314,7 +314,8 @@ void SaveFailuresTest::exportExitedZeroOnFullDisk_data()
     QTest::newRow("new .png") << "out.png" << false;
 }
 
-// The real program, its file size limit set as `ulimit -f` sets it.
+// The real program, its file size limit set as `ulimit -f` sets it; before,
+// the cut file was committed and the program exited 0.
 void SaveFailuresTest::exportExitedZeroOnFullDisk()
 {
     QFETCH(QString, output);
@@ -329,7 +330,9 @@ void SaveFailuresTest::exportExitedZeroOnFullDisk()
 
     QProcess process;
     process.setChildProcessModifier([] {
-        std::signal(SIGXFSZ, SIG_IGN);
+        // As the shell leaves it: SIGXFSZ ends the process, unless it
+        // ignores the signal itself.
+        std::signal(SIGXFSZ, SIG_DFL);
         struct rlimit limit = {};
         getrlimit(RLIMIT_FSIZE, &limit);
         limit.rlim_cur = 64 * 1024;

@@ -1,0 +1,128 @@
+#ifndef MYPAINTREFERENCE_H
+#define MYPAINTREFERENCE_H
+
+#include <QByteArray>
+#include <QColor>
+#include <QImage>
+#include <QList>
+#include <QPointF>
+
+#include <mypaint-brush.h>
+#include <mypaint-fixed-tiled-surface.h>
+
+#include <functional>
+
+// libmypaint painting on its own: a brush read from its JSON text with
+// libmypaint's reader, its events given straight to mypaint_brush_stroke_to
+// onto libmypaint's MyPaintFixedTiledSurface, one atomic batch per event, as
+// a reference for what a program's own surface must paint.
+struct BrushSample
+{
+    QPointF position; // layer pixels
+    qreal pressure;   // 0..1
+    qreal xTilt;      // -1..1
+    qreal yTilt;
+    double seconds; // since the last event
+};
+
+namespace MyPaintReference {
+
+inline quint16 to15(quint32 value8)
+{
+    return quint16((value8 * (1u << 15) + 127) / 255);
+}
+
+inline quint32 to8(quint32 value15)
+{
+    return (qMin(value15, 1u << 15) * 255 + (1u << 14)) >> 15;
+}
+
+// The tile buffer of the fixed surface at tile (tx, ty), for f to read or write.
+inline void withTile(MyPaintSurface *surface, int tx, int ty, bool readonly,
+                     const std::function<void(quint16 *)> &f)
+{
+    auto *tiled = reinterpret_cast<MyPaintTiledSurface *>(surface);
+    MyPaintTileRequest request;
+    mypaint_tile_request_init(&request, 0, tx, ty, readonly);
+    mypaint_tiled_surface_tile_request_start(tiled, &request);
+    f(request.buffer);
+    mypaint_tiled_surface_tile_request_end(tiled, &request);
+}
+
+// The stroke of samples over background (premultiplied ARGB32, its sides
+// multiples of 64), the brush set up by setup after it is read; the result
+// in the background's format.
+inline QImage paint(const QByteArray &json, const QImage &background,
+                    const QList<BrushSample> &samples,
+                    const std::function<void(MyPaintBrush *)> &setup)
+{
+    const int tilesAcross = background.width() / 64;
+    const int tilesDown = background.height() / 64;
+    MyPaintFixedTiledSurface *fixed
+            = mypaint_fixed_tiled_surface_new(background.width(), background.height());
+    MyPaintSurface *surface = mypaint_fixed_tiled_surface_interface(fixed);
+    for (int ty = 0; ty < tilesDown; ++ty) {
+        for (int tx = 0; tx < tilesAcross; ++tx) {
+            withTile(surface, tx, ty, false, [&](quint16 *tile) {
+                for (int y = 0; y < 64; ++y) {
+                    for (int x = 0; x < 64; ++x) {
+                        const QRgb pixel = reinterpret_cast<const QRgb *>(
+                                background.constScanLine(ty * 64 + y))[tx * 64 + x];
+                        quint16 *out = tile + (y * 64 + x) * 4;
+                        out[0] = to15(qRed(pixel));
+                        out[1] = to15(qGreen(pixel));
+                        out[2] = to15(qBlue(pixel));
+                        out[3] = to15(qAlpha(pixel));
+                    }
+                }
+            });
+        }
+    }
+
+    MyPaintBrush *brush = mypaint_brush_new_with_buckets(256);
+    mypaint_brush_from_defaults(brush);
+    mypaint_brush_from_string(brush, json.constData());
+    setup(brush);
+    mypaint_brush_reset(brush);
+    mypaint_brush_new_stroke(brush);
+    for (const BrushSample &sample : samples) {
+        mypaint_surface_begin_atomic(surface);
+        mypaint_brush_stroke_to(brush, surface, float(sample.position.x()),
+                                float(sample.position.y()), float(sample.pressure),
+                                float(sample.xTilt), float(sample.yTilt), sample.seconds);
+        MyPaintRectangle roi;
+        mypaint_surface_end_atomic(surface, &roi);
+    }
+    mypaint_brush_unref(brush);
+
+    QImage result(background.size(), background.format());
+    for (int ty = 0; ty < tilesDown; ++ty) {
+        for (int tx = 0; tx < tilesAcross; ++tx) {
+            withTile(surface, tx, ty, true, [&](quint16 *tile) {
+                for (int y = 0; y < 64; ++y) {
+                    for (int x = 0; x < 64; ++x) {
+                        const quint16 *in = tile + (y * 64 + x) * 4;
+                        reinterpret_cast<QRgb *>(result.scanLine(ty * 64 + y))[tx * 64 + x] = qRgba(
+                                int(to8(in[0])), int(to8(in[1])), int(to8(in[2])), int(to8(in[3])));
+                    }
+                }
+            });
+        }
+    }
+    mypaint_surface_unref(surface);
+    return result;
+}
+
+// The colour's hue, saturation and value as the brush's colour.
+inline void setColor(MyPaintBrush *brush, const QColor &color)
+{
+    const QColor hsv = color.toHsv();
+    mypaint_brush_set_base_value(brush, MYPAINT_BRUSH_SETTING_COLOR_H,
+                                 float(qMax(hsv.hsvHueF(), qreal(0))));
+    mypaint_brush_set_base_value(brush, MYPAINT_BRUSH_SETTING_COLOR_S, float(hsv.hsvSaturationF()));
+    mypaint_brush_set_base_value(brush, MYPAINT_BRUSH_SETTING_COLOR_V, float(hsv.valueF()));
+}
+
+} // namespace MyPaintReference
+
+#endif // MYPAINTREFERENCE_H
