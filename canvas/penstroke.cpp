@@ -159,7 +159,7 @@ void PenStroke::prepareLibraryBrush()
 {
     LibraryBrush &brush = *canvas.libraryBrush;
     brush.setColor(canvas.penColor);
-    brush.setRadiusScale(fullPressureWidth(canvas) / StartWidth);
+    brush.setRadiusScale(fullPressureWidth(canvas) * canvas.widthScale / StartWidth);
     brush.setOpacityScale(fullPressureOpacity(canvas));
     brush.setErasing(canvas.deviceKind == TabletCanvas::EraserDevice);
 }

@@ -22,6 +22,7 @@
 #include <QPainter>
 #include <QScopedValueRollback>
 #include <QStatusTipEvent>
+#include <QTimer>
 #include <QUndoStack>
 
 #include <cmath>
@@ -30,6 +31,8 @@
 static constexpr int RingRadius = PointerRing::Radius;
 // The side of the square a press or a release repaints.
 static constexpr int RepaintSquareSize = 100;
+// How long the new width shows at the pointer after a size key.
+static constexpr int SizeShownMilliseconds = 800;
 
 static_assert(int(TabletCanvas::PencilTool) == int(QPainter::CompositionMode_SourceOver)
               && int(TabletCanvas::EraserTool) == int(QPainter::CompositionMode_Clear)
@@ -85,6 +88,10 @@ TabletCanvas::TabletCanvas()
     panMode = false;
     navigator = new ViewNavigator(this);
     connect(navigator, &ViewNavigator::zoomChanged, this, &TabletCanvas::zoomChanged);
+    sizeShownTimer = new QTimer(this);
+    sizeShownTimer->setSingleShot(true);
+    sizeShownTimer->setInterval(SizeShownMilliseconds);
+    connect(sizeShownTimer, &QTimer::timeout, this, [this] { update(); });
 }
 
 TabletCanvas::~TabletCanvas() = default;
@@ -321,7 +328,8 @@ void TabletCanvas::paintEvent(QPaintEvent *event)
     const bool written = ratio == 1 && !sharedPainter()
             && FrameBlit::frameOf(redirected(&redirection), redirection, &frame)
             && paintDirty(frame);
-    if (!written || (ringShown && !ring->stamp(frame, ringPos, ringColour))) {
+    const bool sizeShown = sizeShownTimer->isActive();
+    if (!written || sizeShown || (ringShown && !ring->stamp(frame, ringPos, ringColour))) {
         QPainter painter(this);
         if (!written) { // drawn again whole where the frame could not take all of it
             if (ratio != 1)
@@ -331,6 +339,14 @@ void TabletCanvas::paintEvent(QPaintEvent *event)
         }
         if (ringShown)
             ring->draw(painter, ringPos, ringColour, ratio);
+        if (sizeShown) {
+            const qreal radius = fullPressureWidth() * shown.scale() / ratio / 2;
+            const QPointF centre = ringShown ? QPointF(ringPos) : QRectF(rect()).center();
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(QPen(ringColour, 0));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawEllipse(centre, radius, radius);
+        }
     }
     penStroke->frameShown();
 }
@@ -340,6 +356,38 @@ void TabletCanvas::updateBrush(const PointerEvent *event)
     const PenDynamics::Mapping mapping{alphaSource,  saturationSource, widthSource,   minWidth,
                                        widthDivisor, minOpacity,       opacityDivisor};
     PenDynamics::apply(mapping, *event, {penColor, strokePen, fillBrush});
+    if (widthScale != 1)
+        strokePen.setWidthF(qBound(MinScaledWidth, strokePen.widthF() * widthScale, MaxScaledWidth));
+}
+
+qreal TabletCanvas::fullPressureWidth() const
+{
+    const PenDynamics::Mapping mapping{alphaSource,  saturationSource, widthSource,   minWidth,
+                                       widthDivisor, minOpacity,       opacityDivisor};
+    PointerEvent full;
+    full.pressure = 255;
+    QColor colour = penColor;
+    QPen pen;
+    QBrush brush;
+    PenDynamics::apply(mapping, full, {colour, pen, brush});
+    if (widthScale == 1)
+        return pen.widthF();
+    return qBound(MinScaledWidth, pen.widthF() * widthScale, MaxScaledWidth);
+}
+
+void TabletCanvas::stepWidthScale(int steps)
+{
+    const qreal unscaled = fullPressureWidth() / widthScale;
+    qreal scale = widthScale * std::pow(WidthStep, steps);
+    if (unscaled > 0)
+        scale = qBound(MinScaledWidth / unscaled, scale, MaxScaledWidth / unscaled);
+    // Back at the mapping's own width within rounding: exactly 1, so that
+    // the mapped width is left as it is.
+    if (std::abs(scale - 1) < 1e-9)
+        scale = 1;
+    widthScale = scale;
+    sizeShownTimer->start();
+    update();
 }
 
 Qt::BrushStyle TabletCanvas::brushPattern(float value)

@@ -28,6 +28,7 @@ class LibraryBrush;
 class MemoryBudget;
 class PictureDocument;
 class QPainter;
+class QTimer;
 class QUndoStack;
 class PenStroke;
 class ProvisionalSize;
@@ -120,6 +121,18 @@ public:
     // Zooms, turns, mirrors and fits the view, as the View menu asks.
     ViewNavigator *navigation() const { return navigator; }
 
+    // The Brush menu's Thinner and Thicker: multiplies widthScale by
+    // WidthStep steps times (negative steps divide), held so that a stroke at
+    // full pressure stays between MinScaledWidth and MaxScaledWidth pixels,
+    // and shows the new size at the pointer for a moment.
+    static constexpr qreal WidthStep = 1.2;
+    static constexpr qreal MinScaledWidth = 1;
+    static constexpr qreal MaxScaledWidth = 500;
+    void stepWidthScale(int steps);
+    // The width at full pressure, upright, as the width source and mapping
+    // give it, widthScale applied.
+    qreal fullPressureWidth() const;
+
     QList<QImage> &layers; // index 0 at the bottom
     // Per layer: the opacity last chosen for its white sheet; negative while hidden.
     QList<qint32> &layerOpacity;
@@ -140,9 +153,13 @@ public:
     int zoomReduction = 1;
     int viewRotation = 0;
     bool viewMirrored = false;
-    int alphaSource = 0;           // 0 pressure, 1 tilt, 2 off
-    int saturationSource = 0;      // 0 vertical tilt, 1 horizontal tilt, 2 pressure, 3 off
-    int widthSource = 0;           // 0 pressure, 1 tilt, 2 fixed
+    int alphaSource = 0;      // 0 pressure, 1 tilt, 2 off
+    int saturationSource = 0; // 0 vertical tilt, 1 horizontal tilt, 2 pressure, 3 off
+    int widthSource = 0;      // 0 pressure, 1 tilt, 2 fixed
+    // Applied after the width mapping, whatever the source: 1 leaves the
+    // mapped width as it is; otherwise the scaled width is held to
+    // MinScaledWidth..MaxScaledWidth. A library brush's radius follows it.
+    qreal widthScale = 1;
     int deviceKind = StylusDevice; // a DeviceKind
     QColor penColor;
     QBrush fillBrush;
@@ -184,6 +201,9 @@ private:
 
     QString fileError;
     bool ringShown = false; // only while the pointer is over the canvas
+    // For a moment after the width changed by a key: a circle of the pen's
+    // full-pressure width shown at the pointer.
+    QTimer *sizeShownTimer = nullptr; // a child
     // While a pointer event is handled: the device pixel ratio read at its
     // start (reading it walks to the window's screen, and a move maps
     // points many times); 0 otherwise.

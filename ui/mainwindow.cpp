@@ -186,6 +186,14 @@ void MainWindow::createActions()
     brushLibraryAction->setStatusTip(tr("Paint with a brush of the MyPaint collection"));
     connect(brushLibraryAction, &QAction::triggered, this, &MainWindow::brushLibraryAct);
 
+    // Whatever the width source: the canvas scales the width it maps.
+    thinnerAction = new QAction(tr("&Thinner"), this);
+    thinnerAction->setShortcut(QKeySequence(tr("[")));
+    connect(thinnerAction, &QAction::triggered, canvas, [this] { canvas->stepWidthScale(-1); });
+    thickerAction = new QAction(tr("T&hicker"), this);
+    thickerAction->setShortcut(QKeySequence(tr("]")));
+    connect(thickerAction, &QAction::triggered, canvas, [this] { canvas->stepWidthScale(1); });
+
     layerOpacityAction = new QAction(tr("&Layer opacity..."), this);
     connect(layerOpacityAction, &QAction::triggered, this, &MainWindow::set2layerAlpha);
 
@@ -409,6 +417,9 @@ void MainWindow::createMenus()
     brushMenu = menuBar()->addMenu(tr("&Brush"));
     brushMenu->addAction(colorAction);
     brushMenu->addAction(brushLibraryAction);
+    brushMenu->addSeparator();
+    brushMenu->addAction(thinnerAction);
+    brushMenu->addAction(thickerAction);
 
     layersMenu = menuBar()->addMenu(tr("&Layers"));
     layersMenu->addAction(layerOpacityAction);

@@ -44,6 +44,8 @@ public:
 
     QAction *colorAction = nullptr;
     QAction *brushLibraryAction = nullptr;
+    QAction *thinnerAction = nullptr;
+    QAction *thickerAction = nullptr;
     QAction *layerOpacityAction = nullptr;
     QActionGroup *alphaGroup = nullptr;
     QAction *alphaByPressure = nullptr;
