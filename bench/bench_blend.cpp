@@ -1,6 +1,6 @@
 // Blending a layer of one megapixel onto another with each mode, row by row
 // as the display does, against the toolkit's one-pass source-over of the
-// same pixels.
+// same pixels. Floor arguments: the opacity in percent, the source layer.
 
 #include "benchmain.h"
 #include "raster/blendmode.h"
@@ -8,6 +8,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QPen>
 #include <QRandomGenerator>
 #include <QThreadPool>
 
@@ -34,11 +35,33 @@ QImage layerOfNoise(quint32 seed)
     return image;
 }
 
+// Transparent with a few hundred strokes, opaque and translucent, widths 1
+// to 40: most of it uncovered, some of it covered wholly, as a drawing is.
+QImage layerOfStrokes(quint32 seed)
+{
+    QImage image(Side, Side, Raster::LayerFormat);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QRandomGenerator random(seed);
+    for (int stroke = 0; stroke < 300; ++stroke) {
+        const int alpha = random.bounded(2) ? 255 : 64 + random.bounded(192);
+        painter.setPen(
+                QPen(QColor(random.bounded(256), random.bounded(256), random.bounded(256), alpha),
+                     1 + random.bounded(40), Qt::SolidLine, Qt::RoundCap));
+        const QPoint from(random.bounded(Side), random.bounded(Side));
+        painter.drawLine(from, from + QPoint(random.bounded(400) - 200, random.bounded(400) - 200));
+    }
+    return image;
+}
+
 struct Layers
 {
-    QImage source = layerOfNoise(1);
+    QImage sources[2] = {layerOfNoise(1), layerOfStrokes(3)};
     QImage backdrop = layerOfNoise(2);
 };
+
+const char *const ContentNames[] = {"noise", "strokes"};
 
 const Layers &layers()
 {
@@ -46,13 +69,13 @@ const Layers &layers()
     return shared;
 }
 
-// Arguments: the mode (its place in allBlendModes) and the opacity in
-// percent.
+// Arguments: the mode (its place in allBlendModes), the opacity in percent,
+// the source layer (0 noise, 1 strokes).
 void BM_BlendRow(benchmark::State &state)
 {
     const BlendMode mode = allBlendModes()[size_t(state.range(0))];
     const qreal opacity = qreal(state.range(1)) / 100;
-    const QImage &source = layers().source;
+    const QImage &source = layers().sources[state.range(2)];
     QImage target = layers().backdrop.copy();
     for (auto _ : state) {
         // The backdrop copied back first, as a fresh frame would be, outside
@@ -65,16 +88,16 @@ void BM_BlendRow(benchmark::State &state)
                      reinterpret_cast<const quint32 *>(source.constScanLine(y)), Side, opacity);
         benchmark::DoNotOptimize(target.constBits());
     }
-    state.SetLabel(blendModeName(mode).toStdString());
+    state.SetLabel(blendModeName(mode).toStdString() + " " + ContentNames[state.range(2)]);
     state.SetItemsProcessed(state.iterations() * Side * Side);
 }
 
 // QPainter's source-over of the layer at the opacity into target.
-void paintOver(QImage *target, qreal opacity)
+void paintOver(QImage *target, qreal opacity, int content)
 {
     QPainter painter(target);
     painter.setOpacity(opacity);
-    painter.drawImage(0, 0, layers().source);
+    painter.drawImage(0, 0, layers().sources[content]);
 }
 
 // The floors: QPainter's source-over of the same layer at the same opacity,
@@ -89,7 +112,7 @@ void BM_BlendFloor(benchmark::State &state)
         state.PauseTiming();
         target = layers().backdrop.copy();
         state.ResumeTiming();
-        paintOver(&target, opacity);
+        paintOver(&target, opacity, int(state.range(1)));
         benchmark::DoNotOptimize(target.constBits());
     }
     state.SetItemsProcessed(state.iterations() * Side * Side);
@@ -103,15 +126,16 @@ void BM_BlendFloorOneThread(benchmark::State &state)
 
 void everyMode(benchmark::internal::Benchmark *benchmark)
 {
-    for (int mode = 0; mode < BlendModeCount; ++mode)
-        for (int opacity : {100, 50})
-            benchmark->Args({mode, opacity});
+    for (int content : {0, 1})
+        for (int mode = 0; mode < BlendModeCount; ++mode)
+            for (int opacity : {100, 50})
+                benchmark->Args({mode, opacity, content});
 }
 
 } // namespace
 
 BENCHMARK(BM_BlendRow)->Apply(everyMode)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_BlendFloor)->Arg(100)->Arg(50)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_BlendFloorOneThread)->Arg(100)->Arg(50)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BlendFloor)->ArgsProduct({{100, 50}, {0, 1}})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BlendFloorOneThread)->ArgsProduct({{100, 50}, {0, 1}})->Unit(benchmark::kMicrosecond);
 
 NIBORA_BENCHMARK_MAIN()

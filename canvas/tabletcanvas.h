@@ -84,6 +84,8 @@ public:
     bool saveImage(const QString &fileName, bool replacesWriteProtected = false);
     // Where saves run, this canvas's and the window's.
     BackgroundSave *backgroundSave() const { return saver; }
+    // Reads files off the GUI thread (see BackgroundLoad).
+    BackgroundLoad *backgroundLoad() const { return loader; }
     // Why the last load or save failed, in a sentence for the user.
     QString fileErrorString() const { return fileError; }
     // What the picture may take of memory; its holders register with it.

@@ -1,7 +1,9 @@
 #include "io/backgroundload.h"
 
 #include "io/imagesourcefile.h"
+#include "io/layeredpicture.h"
 #include "io/layerimagefile.h"
+#include "io/openrasterreader.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -11,20 +13,6 @@
 #include <QWidget>
 
 #include <memory>
-
-namespace {
-
-// What the worker and the GUI thread share; kept alive by both.
-struct LoadJob
-{
-    QAtomicInt stop;
-    QAtomicInt progress; // 0..1000
-    QImage image;
-    QString error;
-    bool finished = false; // read and written on the GUI thread only
-};
-
-} // namespace
 
 BackgroundLoad::BackgroundLoad(QWidget *widget) : QObject(widget), widget(widget)
 {
@@ -40,13 +28,63 @@ BackgroundLoad::~BackgroundLoad()
 QImage BackgroundLoad::run(const QString &fileName, QImage::Format format,
                            const MemoryBudget::Snapshot &budget, QString *error)
 {
-    const auto job = std::make_shared<LoadJob>();
+    struct Result
+    {
+        QImage image;
+        QString error;
+    };
+    const auto result = std::make_shared<Result>();
+    const bool finished = runJob(
+            fileName,
+            [result, fileName, format, budget](Job &job) {
+                ImageSourceFile file(fileName);
+                file.shareProgress(&job.stop, &job.progress);
+                result->image = LayerImageFile::read(file, format, budget, &result->error);
+            },
+            error);
+    if (!finished)
+        return {};
+    if (result->image.isNull() && error)
+        *error = result->error;
+    return std::move(result->image);
+}
+
+bool BackgroundLoad::runPicture(const QString &fileName, qint64 memoryAllowance,
+                                LayeredPicture *picture, QStringList *notices, QString *error)
+{
+    struct Result
+    {
+        OpenRasterReader reader;
+        bool read = false;
+    };
+    const auto result = std::make_shared<Result>();
+    result->reader.setMemoryAllowance(memoryAllowance);
+    const bool finished = runJob(
+            fileName,
+            [result, fileName](Job &job) {
+                result->reader.shareProgress(&job.stop, &job.progress);
+                result->read = result->reader.read(fileName);
+            },
+            error);
+    if (!finished)
+        return false;
+    if (!result->read) {
+        *error = result->reader.errorString();
+        return false;
+    }
+    *picture = result->reader.picture();
+    *notices = result->reader.notices();
+    return true;
+}
+
+bool BackgroundLoad::runJob(const QString &fileName, const std::function<void(Job &job)> &work,
+                            QString *error)
+{
+    const auto job = std::make_shared<Job>();
     // A load cancelled before runs on until its decoder stops; this one
     // starts after it.
-    worker.start([this, job, fileName, format, budget] {
-        ImageSourceFile file(fileName);
-        file.shareProgress(&job->stop, &job->progress);
-        job->image = LayerImageFile::read(file, format, budget, &job->error);
+    worker.start([this, job, work] {
+        work(*job);
         QMetaObject::invokeMethod(
                 this, [job] { job->finished = true; }, Qt::QueuedConnection);
     });
@@ -95,9 +133,7 @@ QImage BackgroundLoad::run(const QString &fileName, QImage::Format format,
         job->stop.storeRelaxed(1); // its decoder stops at its next read
         if (error)
             *error = tr("The loading was cancelled.");
-        return {};
+        return false;
     }
-    if (job->image.isNull() && error)
-        *error = job->error;
-    return std::move(job->image);
+    return true;
 }

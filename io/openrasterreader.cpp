@@ -14,6 +14,7 @@
 
 #include <climits>
 #include <cmath>
+#include <new>
 
 namespace {
 
@@ -172,11 +173,22 @@ bool OpenRasterReader::read(const QString &fileName)
     QString openError;
     if (!file.openForDecoding(&openError))
         return fail(openError);
+    try {
+        return readFile(file);
+    } catch (const std::bad_alloc &) {
+        return fail(tr("There is not enough memory for the picture."));
+    }
+}
+
+bool OpenRasterReader::readFile(ImageSourceFile &file)
+{
     if (file.size() > MaxFileBytes)
         return fail(tr("The file is too large (%1 bytes, at most %2).")
                             .arg(file.size())
                             .arg(MaxFileBytes));
-    const QByteArray bytes = file.read(MaxFileBytes + 1);
+    // As much as the file holds (one byte more shows one that grew), not the
+    // largest read allowed: that much is allocated before reading.
+    const QByteArray bytes = file.read(qMin(file.size(), MaxFileBytes) + 1);
     if (file.error() != QFileDevice::NoError)
         return fail(tr("Could not read it (%1).").arg(file.errorString()));
     if (bytes.size() > MaxFileBytes)
@@ -185,6 +197,17 @@ bool OpenRasterReader::read(const QString &fileName)
 }
 
 bool OpenRasterReader::read(const QByteArray &bytes)
+{
+    // Qt's containers throw where they cannot grow: a shortage of memory,
+    // told as one.
+    try {
+        return readArchive(bytes);
+    } catch (const std::bad_alloc &) {
+        return fail(tr("There is not enough memory for the picture."));
+    }
+}
+
+bool OpenRasterReader::readArchive(const QByteArray &bytes)
 {
     layerTree = LayerTree();
     result = LayeredPicture();

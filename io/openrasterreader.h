@@ -80,6 +80,8 @@ public:
     static int mostAttributes(const QByteArray &xml);
 
 private:
+    bool readFile(class ImageSourceFile &file);
+    bool readArchive(const QByteArray &bytes);
     bool parseStack(const QByteArray &xml);
     bool parseChildren(class QXmlStreamReader &xml, LayerNode *stack, const QPoint &offset,
                        int depth);

@@ -183,6 +183,7 @@ JournalRecord::DecodeResult JournalRecord::decode(JournalInflater &in, qint64 co
     // Each patch takes its head and a pixel at least.
     if (qint64(count) * (PatchHeadBytes + 4) > in.remaining())
         return Damaged;
+    bool wholeLayerRead[JournalPicture::LayerCount] = {};
     for (quint32 n = 0; n < count; ++n) {
         char head[PatchHeadBytes];
         if (!in.read(head, PatchHeadBytes))
@@ -199,10 +200,12 @@ JournalRecord::DecodeResult JournalRecord::decode(JournalInflater &in, qint64 co
         const qint64 bytes = rowBytes * size.height();
         if (bytes > in.remaining())
             return Damaged;
-        // A patch that is its whole layer becomes the layer; any other is
-        // memory beside the layers.
-        if (origin != QPoint(0, 0) || size != layerSize)
+        // The first patch that is its whole layer becomes the layer; any
+        // other is memory beside the layers.
+        if (origin != QPoint(0, 0) || size != layerSize || wholeLayerRead[layer])
             needed += bytes;
+        else
+            wholeLayerRead[layer] = true;
         if (needed > memoryLimit)
             return tooLarge();
         QImage pixels(size, JournalPicture::Format);

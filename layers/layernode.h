@@ -41,8 +41,9 @@ public:
     QString blendMode() const;
     // The file's bytes of the image, where it is still the one they hold.
     bool hasEncodedImage() const { return !encoded.isEmpty() && image.cacheKey() == encodedImage; }
-    // A group composited on its own before it meets what lies below it: one
-    // marked isolate, or one whose opacity or blend mode needs it.
+    // A group that needs a buffer of its own to be composited: one marked
+    // isolate, one with a blend mode (composited on its own), or one whose
+    // opacity mixes what its layers did with what lay below them.
     bool composesIsolated() const;
 
     Kind kind = Kind::Raster;

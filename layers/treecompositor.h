@@ -9,9 +9,9 @@
 
 #include <vector>
 
-// Flattens layers as OpenRaster 0.0.5 defines it: each shown layer at its
-// position, with its opacity and its composite-op (every one of the W3C
-// compositing modes the format names), isolated groups composited on their
+// Flattens a layer tree as OpenRaster 0.0.5 defines it, with GroupCompositor
+// and the blend modes of raster/blendmode: each shown layer at its position,
+// with its opacity and its composite-op, isolated groups composited on their
 // own first, pass-through groups onto what lies below them. An unknown
 // composite-op is drawn as source-over. Images are premultiplied ARGB32.
 class TreeCompositor
@@ -34,7 +34,7 @@ public:
     static QImage flattened(const LayerTree &tree, const QColor &background = Qt::transparent);
 
     // The most group buffers of the picture's size composing the tree holds
-    // at once, besides the result.
+    // at once, besides the result (an upper bound).
     static int bufferDepth(const LayerTree &tree);
 
     // Blends source, placed at position in the target's coordinates, onto

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
+#include <type_traits>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -84,6 +86,14 @@ struct ExclusionTerm
         return T(as * cb + ab * cs - 2 * cs * cb);
     }
 };
+// x <= y ? then : otherwise, written so that vector lanes (below) can choose
+// too.
+template<typename X, typename Y, typename A, typename B>
+inline auto ifAtMost(X x, Y y, A then, B otherwise)
+{
+    return x <= y ? then : otherwise;
+}
+
 // Multiply with twice the source where the source is below its middle,
 // screen with twice the source less one above it.
 struct HardLightTerm
@@ -91,7 +101,7 @@ struct HardLightTerm
     template<typename T>
     static T term(T cs, T cb, T as, T ab)
     {
-        return T(2 * cs <= as ? 2 * cs * cb : as * ab - 2 * (ab - cb) * (as - cs));
+        return T(ifAtMost(2 * cs, as, 2 * cs * cb, as * ab - 2 * (ab - cb) * (as - cs)));
     }
 };
 // Hard light with the layers' roles swapped.
@@ -100,7 +110,7 @@ struct OverlayTerm
     template<typename T>
     static T term(T cs, T cb, T as, T ab)
     {
-        return T(2 * cb <= ab ? 2 * cs * cb : as * ab - 2 * (ab - cb) * (as - cs));
+        return T(ifAtMost(2 * cb, ab, 2 * cs * cb, as * ab - 2 * (ab - cb) * (as - cs)));
     }
 };
 
@@ -304,6 +314,13 @@ inline Lanes max(Lanes x, Lanes y)
 {
     return _mm_add_epi16(y.v, _mm_subs_epu16(x.v, y.v));
 }
+// Both sides computed, each lane taking one; x and y at most 510, as twice a
+// channel is, so the signed comparison holds.
+inline Lanes ifAtMost(Lanes x, Lanes y, Lanes then, Lanes otherwise)
+{
+    const __m128i above = _mm_cmpgt_epi16(x.v, y.v);
+    return _mm_or_si128(_mm_and_si128(above, otherwise.v), _mm_andnot_si128(above, then.v));
+}
 inline Lanes divide255(Lanes n)
 {
     const __m128i m = _mm_add_epi16(n.v, _mm_set1_epi16(128));
@@ -325,17 +342,39 @@ inline Lanes alphas(Lanes channels)
     return _mm_shufflehi_epi16(_mm_shufflelo_epi16(channels.v, 0xff), 0xff);
 }
 
-// Blends the row four pixels at a time; returns how many it blended.
+// Where a source pixel is opaque, source-over is the source; where it is
+// transparent, every mode but the two that clear is the backdrop.
+template<typename Formula>
+constexpr bool replacedWhereOpaque = std::is_same_v<Formula, SourceOver>;
+template<typename Formula>
+constexpr bool keptWhereTransparent
+        = !std::is_same_v<Formula, DestinationIn> && !std::is_same_v<Formula, DestinationAtop>;
+
+// Blends the row four pixels at a time; returns how many it blended. Four
+// pixels the source covers wholly or not at all take the short way, as
+// painted layers have mostly.
 template<typename Formula>
 int blendVectors(quint32 *dst, const quint32 *src, int count)
 {
     const __m128i zero = _mm_setzero_si128();
+    const __m128i opaque = _mm_set1_epi32(255);
     int i = 0;
     for (; i + 4 <= count; i += 4) {
         auto *const to = reinterpret_cast<__m128i *>(dst + i);
         const __m128i s
                 = clampedToAlpha(_mm_loadu_si128(reinterpret_cast<const __m128i *>(src + i)));
+        const __m128i sourceAlpha = _mm_srli_epi32(s, 24);
+        if (replacedWhereOpaque<
+                    Formula> && _mm_movemask_epi8(_mm_cmpeq_epi32(sourceAlpha, opaque)) == 0xffff) {
+            _mm_storeu_si128(to, s);
+            continue;
+        }
         const __m128i d = clampedToAlpha(_mm_loadu_si128(to));
+        if (keptWhereTransparent<
+                    Formula> && _mm_movemask_epi8(_mm_cmpeq_epi32(sourceAlpha, zero)) == 0xffff) {
+            _mm_storeu_si128(to, d);
+            continue;
+        }
         const Lanes csLow = _mm_unpacklo_epi8(s, zero), cbLow = _mm_unpacklo_epi8(d, zero);
         const Lanes csHigh = _mm_unpackhi_epi8(s, zero), cbHigh = _mm_unpackhi_epi8(d, zero);
         const Lanes low = Formula::bytes(csLow, cbLow, alphas(csLow), alphas(cbLow));
@@ -372,6 +411,10 @@ void unpackFloats(const quint32 *row, int count, float scale, FloatPlanes *plane
     }
 }
 
+// The smallest positive float: a divisor that is never zero, and so small
+// that it changes nothing where the divisor was not.
+constexpr float Tiny = std::numeric_limits<float>::min();
+
 // Not a number reads as 0.
 inline int toLevel(float value)
 {
@@ -390,9 +433,11 @@ void packFloats(const FloatPlanes &planes, int count, quint32 *row)
 }
 
 // The colour of a premultiplied channel; 0 where the pixel is transparent.
+// Without a branch, so that the loops around it vectorise: a transparent
+// pixel's colour is 0, and 0 divided by the smallest float is too.
 inline float unpremultiplied(float c, float a)
 {
-    return a > 0.0f ? c / a : 0.0f;
+    return c / std::max(a, Tiny);
 }
 
 template<typename Term>
@@ -426,37 +471,37 @@ void operatorFloats(FloatPlanes &d, const FloatPlanes &s)
 }
 
 // The blend functions of the separable modes whose premultiplied form
-// divides, on the unpremultiplied backdrop Cb and source Cs.
+// divides, on the unpremultiplied backdrop Cb and source Cs. Every case is
+// computed and the right one chosen, without branches, so that the loops
+// vectorise.
 struct ColorDodgeFunction
 {
     static float blend(float cb, float cs)
     {
-        if (cb <= 0.0f)
-            return 0.0f;
-        if (cs >= 1.0f)
-            return 1.0f;
-        return std::min(1.0f, cb / (1.0f - cs));
+        float dodged = std::min(1.0f, cb / std::max(1.0f - cs, Tiny));
+        dodged = cs >= 1.0f ? 1.0f : dodged;
+        return cb <= 0.0f ? 0.0f : dodged;
     }
 };
 struct ColorBurnFunction
 {
     static float blend(float cb, float cs)
     {
-        if (cb >= 1.0f)
-            return 1.0f;
-        if (cs <= 0.0f)
-            return 0.0f;
-        return 1.0f - std::min(1.0f, (1.0f - cb) / cs);
+        float burnt = 1.0f - std::min(1.0f, (1.0f - cb) / std::max(cs, Tiny));
+        burnt = cs <= 0.0f ? 0.0f : burnt;
+        return cb >= 1.0f ? 1.0f : burnt;
     }
 };
 struct SoftLightFunction
 {
     static float blend(float cb, float cs)
     {
-        if (cs <= 0.5f)
-            return cb - (1.0f - 2.0f * cs) * cb * (1.0f - cb);
-        const float d = cb <= 0.25f ? ((16.0f * cb - 12.0f) * cb + 4.0f) * cb : std::sqrt(cb);
-        return cb + (2.0f * cs - 1.0f) * (d - cb);
+        const float darker = cb - (1.0f - 2.0f * cs) * cb * (1.0f - cb);
+        const float root = std::sqrt(cb);
+        const float cubic = ((16.0f * cb - 12.0f) * cb + 4.0f) * cb;
+        const float d = cb <= 0.25f ? cubic : root;
+        const float lighter = cb + (2.0f * cs - 1.0f) * (d - cb);
+        return cs <= 0.5f ? darker : lighter;
     }
 };
 
@@ -492,29 +537,36 @@ inline float lum(const Colour &c)
     return 0.3f * c.r + 0.59f * c.g + 0.11f * c.b;
 }
 
+inline float smallest(const Colour &c)
+{
+    return std::min(std::min(c.r, c.g), c.b);
+}
+
+inline float largest(const Colour &c)
+{
+    return std::max(std::max(c.r, c.g), c.b);
+}
+
 inline float sat(const Colour &c)
 {
-    return std::max({c.r, c.g, c.b}) - std::min({c.r, c.g, c.b});
+    return largest(c) - smallest(c);
 }
 
 // Brings a colour whose channels left [0, 1] back inside, keeping its
-// luminosity.
-inline Colour clipColour(Colour c)
+// luminosity. Each of the two steps moves the channels towards l by a
+// factor, so both together move them by the product, which is 1 where a
+// step does not apply. In exact arithmetic l lies strictly between n and x
+// whenever either is outside; rounding can bring them together, where
+// nothing needs moving.
+inline Colour clipColour(const Colour &c)
 {
     const float l = lum(c);
-    const float n = std::min({c.r, c.g, c.b});
-    const float x = std::max({c.r, c.g, c.b});
-    // In exact arithmetic l lies strictly between n and x whenever either is
-    // outside; rounding can bring them together, where nothing needs moving.
-    if (n < 0.0f && l > n) {
-        const float f = l / (l - n);
-        c = {l + (c.r - l) * f, l + (c.g - l) * f, l + (c.b - l) * f};
-    }
-    if (x > 1.0f && x > l) {
-        const float f = (1.0f - l) / (x - l);
-        c = {l + (c.r - l) * f, l + (c.g - l) * f, l + (c.b - l) * f};
-    }
-    return c;
+    const float n = smallest(c);
+    const float x = largest(c);
+    const float raise = n < 0.0f && l > n ? l / std::max(l - n, Tiny) : 1.0f;
+    const float lower = x > 1.0f && x > l ? (1.0f - l) / std::max(x - l, Tiny) : 1.0f;
+    const float f = raise * lower;
+    return {l + (c.r - l) * f, l + (c.g - l) * f, l + (c.b - l) * f};
 }
 
 inline Colour setLum(const Colour &c, float l)
@@ -527,11 +579,9 @@ inline Colour setLum(const Colour &c, float l)
 // the middle one in proportion; black where all three are equal.
 inline Colour setSat(const Colour &c, float s)
 {
-    const float n = std::min({c.r, c.g, c.b});
-    const float x = std::max({c.r, c.g, c.b});
-    if (x <= n)
-        return {0.0f, 0.0f, 0.0f};
-    const float f = s / (x - n);
+    const float n = smallest(c);
+    const float x = largest(c);
+    const float f = x > n ? s / std::max(x - n, Tiny) : 0.0f;
     return {(c.r - n) * f, (c.g - n) * f, (c.b - n) * f};
 }
 
@@ -688,7 +738,7 @@ void blendRow(BlendMode mode, quint32 *dst, const quint32 *src, int count, qreal
     case BlendMode::Screen:
         return uniformTerm<ScreenTerm>(dst, src, count, alpha);
     case BlendMode::Overlay:
-        return termMode<OverlayTerm>(dst, src, count, alpha);
+        return uniformTerm<OverlayTerm>(dst, src, count, alpha);
     case BlendMode::Darken:
         return uniformTerm<DarkenTerm>(dst, src, count, alpha);
     case BlendMode::Lighten:
@@ -698,7 +748,7 @@ void blendRow(BlendMode mode, quint32 *dst, const quint32 *src, int count, qreal
     case BlendMode::ColorBurn:
         return dividingMode<ColorBurnFunction>(dst, src, count, alpha);
     case BlendMode::HardLight:
-        return termMode<HardLightTerm>(dst, src, count, alpha);
+        return uniformTerm<HardLightTerm>(dst, src, count, alpha);
     case BlendMode::SoftLight:
         return dividingMode<SoftLightFunction>(dst, src, count, alpha);
     case BlendMode::Difference:

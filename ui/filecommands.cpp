@@ -2,6 +2,7 @@
 
 #include "canvas/tabletcanvas.h"
 #include "document/picturedocument.h"
+#include "io/backgroundload.h"
 #include "io/backgroundsave.h"
 #include "io/filesavetarget.h"
 #include "io/layeredpicture.h"
@@ -107,7 +108,8 @@ bool FileCommands::openFile(const QString &fileName)
     LayeredPicture picture;
     QStringList notices;
     QString error;
-    if (!PictureFile::read(fileName, allowance, &picture, &notices, &error)
+    // Read on the load worker, with its progress dialog and Cancel.
+    if (!canvas->backgroundLoad()->runPicture(fileName, allowance, &picture, &notices, &error)
         || !openPicture(picture, fileName, &error)) {
         showOpenFailure(fileName, error);
         return false;

@@ -70,12 +70,24 @@ bool validPremultiplied(quint32 p)
 }
 
 // Every sample laid on every sample with blendRow in one row (longer than a
-// chunk and not a whole number of them), against the reference; the first
-// pixel off by more than tolerance, or written invalid, as a message.
+// chunk and not a whole number of them), after runs of four of one opaque
+// or transparent source pixel over four samples (which the blender may take
+// a short way), against the reference; the first pixel off by more than
+// tolerance, or written invalid, as a message.
 QString firstMismatch(BlendMode mode, qreal opacity, int tolerance)
 {
     const std::vector<quint32> samples = samplePixels();
     std::vector<quint32> dst, src;
+    for (quint32 run : {pixel(0, 0, 0, 0), pixel(255, 10, 200, 30), pixel(255, 255, 255, 255)}) {
+        for (size_t i = 0; i + 4 <= samples.size(); ++i) {
+            dst.push_back(samples[i]);
+            src.push_back(run);
+        }
+        while (dst.size() % 4 != 0) {
+            dst.push_back(samples.back());
+            src.push_back(run);
+        }
+    }
     for (quint32 backdrop : samples) {
         for (quint32 source : samples) {
             dst.push_back(backdrop);

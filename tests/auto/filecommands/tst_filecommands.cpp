@@ -6,6 +6,7 @@
 #include "app/commandline.h"
 #include "canvas/tabletcanvas.h"
 #include "document/picturedocument.h"
+#include "io/backgroundload.h"
 #include "io/layeredpicture.h"
 #include "io/openrasterreader.h"
 #include "io/openrasterwriter.h"
@@ -23,6 +24,7 @@
 #include <QDir>
 #include <QMessageBox>
 #include <QPainter>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -55,6 +57,7 @@ private slots:
     void openNoticeTellsOfMergedLayers();
     void failedOpenChangesNothing_data();
     void failedOpenChangesNothing();
+    void openOfOpenRasterFrozeTheWindow();
     void saveRemembersItsFile();
     void mergedImageIsWhatCanvasShows();
     void exportFlattensOverWhiteForJpeg();
@@ -231,6 +234,48 @@ void FileCommandsTest::failedOpenChangesNothing()
         QCOMPARE(canvas->layers[i], before[i]);
     QCOMPARE(canvas->layerOpacity, opacityBefore);
     QCOMPARE(window->fileCommands->pictureFileName(), path("earlier.ora"));
+}
+
+void FileCommandsTest::openOfOpenRasterFrozeTheWindow()
+{
+    // Read on the load worker: the progress dialog shows (at once here), and
+    // its Cancel ends the open, changing nothing.
+    QByteArray bytes;
+    OpenRasterWriter writer;
+    QVERIFY(writer.encode(noisePicture(QSize(2400, 1600)), &bytes));
+    QFile file(path("slow.ora"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+    canvas->backgroundLoad()->setProgressDelay(0);
+    const QList<QImage> before = copies(canvas->layers);
+
+    QString title;
+    int maximum = -1;
+    driver.expect([&](QDialog *dialog) {
+        auto *progress = qobject_cast<QProgressDialog *>(dialog);
+        auto *cancel = dialog->findChild<QPushButton *>();
+        if (!progress || !cancel)
+            return false;
+        title = progress->windowTitle();
+        maximum = progress->maximum();
+        cancel->click();
+        return true;
+    });
+    BoxSeen box;
+    driver.expect([&](QDialog *dialog) { return readAndConfirm(dialog, &box); });
+    QVERIFY(!window->fileCommands->openFile(path("slow.ora")));
+    QCOMPARE(title, QStringLiteral("Opening Picture"));
+    QCOMPARE(maximum, 1000);
+    QVERIFY2(box.informativeText.contains("cancelled"), qPrintable(box.informativeText));
+    for (int i = 0; i < TabletCanvas::LayerCount; ++i)
+        QCOMPARE(canvas->layers[i], before[i]);
+
+    // Without the dialog, the next open reads the whole picture.
+    canvas->backgroundLoad()->setProgressDelay(60000);
+    QVERIFY(window->fileCommands->openFile(path("slow.ora")));
+    QCOMPARE(canvas->layers[2].copy(0, 0, 2400, 1600),
+             noisePicture(QSize(2400, 1600)).layers[2].image);
 }
 
 void FileCommandsTest::saveRemembersItsFile()

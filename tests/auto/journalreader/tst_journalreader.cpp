@@ -6,6 +6,7 @@
 // kill; a record that cannot be written fails the writer; and a journal that
 // cannot be restored is named with its reason and kept.
 
+#include "addressspace.h"
 #include "canvas/tabletcanvas.h"
 #include "filebytes.h"
 #include "imagediff.h"
@@ -116,18 +117,6 @@ qint64 peakResidentBytes()
     return qint64(usage.ru_maxrss) * 1024;
 }
 
-bool underAddressSanitizer()
-{
-#if defined(__SANITIZE_ADDRESS__)
-    return true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    return true;
-#endif
-#endif
-    return false;
-}
-
 } // namespace
 
 class JournalReaderTest : public QObject
@@ -165,11 +154,12 @@ void JournalReaderTest::hugeClaimedSizesAllocateNothing_data()
     QTest::addColumn<qint64>("limit"); // the reader's memory limit; 0: the default
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("reason");
+    QTest::addColumn<qint64>("peakGrowth"); // less than this the peak may grow
 
     // First: the peak memory of the process is still low here.
     QTest::newRow("five 16384 x 16384 layers in a small journal")
             << hugeClaimedJournal() << qint64(0) << int(JournalReader::NoMemory)
-            << "there is not enough memory for it: the picture needs 6144 MiB";
+            << "there is not enough memory for it: the picture needs 6144 MiB" << 32 * MiB;
 
     const QList<QSize> sizes(5, QSize(4000, 4000));
     JournalRecord step = recordOf(JournalRecord::Step, sizes);
@@ -178,14 +168,23 @@ void JournalReaderTest::hugeClaimedSizesAllocateNothing_data()
     // 384 MiB of layers and mask, and a 61 MiB patch beside them.
     QTest::newRow("a patch beyond the limit")
             << journalOf({recordOf(JournalRecord::Snapshot, sizes), step}) << 400 * MiB
-            << int(JournalReader::NoMemory) << "the picture needs 428 MiB";
+            << int(JournalReader::NoMemory) << "the picture needs 428 MiB" << 32 * MiB;
 
+    JournalRecord twice = recordOf(JournalRecord::Step, sizes);
+    const QImage whole = ZeroedImage::create(QSize(4000, 4000), Raster::LayerFormat);
+    twice.patches.append({2, QPoint(0, 0), whole});
+    twice.patches.append({2, QPoint(0, 0), whole});
+    // A whole layer becomes the layer, once; the second is memory beside it.
+    // The first (61 MiB) is read before the second is refused.
+    QTest::newRow("a whole layer twice in one record")
+            << journalOf({recordOf(JournalRecord::Snapshot, sizes), twice}) << 400 * MiB
+            << int(JournalReader::NoMemory) << "the picture needs 428 MiB" << 93 * MiB;
     QTest::newRow("a layer one pixel beyond the largest side")
             << handMadeJournal(QSize(Raster::MaxSide + 1, 1)) << qint64(0)
-            << int(JournalReader::Unusable) << "it is damaged at record 1";
+            << int(JournalReader::Unusable) << "it is damaged at record 1" << 32 * MiB;
     QTest::newRow("a layer at the largest side")
             << handMadeJournal(QSize(Raster::MaxSide, 1)) << qint64(0)
-            << int(JournalReader::Complete) << QString();
+            << int(JournalReader::Complete) << QString() << 32 * MiB;
 }
 
 void JournalReaderTest::hugeClaimedSizesAllocateNothing()
@@ -194,6 +193,7 @@ void JournalReaderTest::hugeClaimedSizesAllocateNothing()
     QFETCH(qint64, limit);
     QFETCH(int, status);
     QFETCH(QString, reason);
+    QFETCH(qint64, peakGrowth);
 
     const QString path = data->filePath(QStringLiteral("j.journal"));
     QVERIFY(writeFile(path, journal));
@@ -208,7 +208,7 @@ void JournalReaderTest::hugeClaimedSizesAllocateNothing()
         QCOMPARE(reader.recordCount(), 0);
     }
     // Refused before allocating: the peak grew by a record's buffers at most.
-    QVERIFY2(peakResidentBytes() - peakBefore < 64 * MiB,
+    QVERIFY2(peakResidentBytes() - peakBefore < peakGrowth,
              qPrintable(QStringLiteral("peak grew by %1 MiB")
                                 .arg((peakResidentBytes() - peakBefore) / MiB)));
 }
@@ -498,13 +498,7 @@ int holdPicture(int argc, char **argv)
 int readUnderLimit(char **argv)
 {
     const bool limited = qstrcmp(argv[1], "--read-under-limit") == 0;
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return 2;
-    const qint64 pages = statm.readAll().split(' ').value(0).toLongLong();
-    const rlim_t limit = rlim_t(pages * sysconf(_SC_PAGESIZE) + atoll(argv[3]) * MiB);
-    const rlimit space = {limit, limit};
-    if (limited && setrlimit(RLIMIT_AS, &space) != 0)
+    if (limited && !limitAddressSpace(atoll(argv[3])))
         return 3;
     JournalReader reader(QString::fromLocal8Bit(argv[2]));
     if (limited)

@@ -7,21 +7,27 @@
 #include "io/ziparchivereader.h"
 #include "io/ziparchivewriter.h"
 
+#include "addressspace.h"
 #include "filebytes.h"
 #include "imagediff.h"
 #include "noiselayer.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QFile>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 #include <QtEndian>
 #include <QtTest>
 
 #include <sys/stat.h>
+
+#include <iostream>
+#include <limits>
 
 namespace {
 
@@ -119,6 +125,10 @@ private slots:
     void refusesBadFiles_data();
     void refusesBadFiles();
     void refusesWhatIsNoRegularFile();
+    void readingWasQuadraticInAttributes();
+    void sharedLayerFileWasDecodedForEveryLayer();
+    void readStopsWhenAskedAndTellsItsProgress();
+    void memoryFailureWasReportedAsDamage();
 
 private:
     QTemporaryDir dir;
@@ -207,8 +217,9 @@ void TestOpenRaster::writtenArchiveFollowsTheFormat()
         QVERIFY(QImage::fromData(layer, "png").size().isValid());
     }
 
-    // The merged image is the visible layers over each other, the thumbnail
-    // the same at most 256 pixels a side.
+    // The merged image is the visible layers over each other (to the
+    // rounding of QPainter's source-over, one level), the thumbnail the same
+    // at most 256 pixels a side.
     QByteArray merged, thumbnail;
     QVERIFY(zip.read("mergedimage.png", 1 << 24, &merged));
     QVERIFY(zip.read("Thumbnails/thumbnail.png", 1 << 24, &thumbnail));
@@ -220,7 +231,12 @@ void TestOpenRaster::writtenArchiveFollowsTheFormat()
         painter.drawImage(0, 0, sample.layers[1].image);
         painter.drawImage(0, 0, sample.layers[3].image);
     }
-    QCOMPARE(firstDifference(mergedImage, expected), QString());
+    int farthest = 0;
+    for (int y = 0; y < expected.height(); ++y)
+        for (int x = 0; x < expected.width(); ++x)
+            farthest = qMax(farthest,
+                            channelDistance(mergedImage.pixel(x, y), expected.pixel(x, y)));
+    QVERIFY2(farthest <= 1, qPrintable(QString::number(farthest)));
     QCOMPARE(QImage::fromData(thumbnail, "png").size(), QSize(67, 41));
 
     LayeredPicture large;
@@ -608,6 +624,142 @@ void TestOpenRaster::refusesWhatIsNoRegularFile()
     QVERIFY2(reader.errorString().contains("does not exist"), qPrintable(reader.errorString()));
 }
 
-QTEST_MAIN(TestOpenRaster)
+void TestOpenRaster::readingWasQuadraticInAttributes()
+{
+    // The XML parser compares each attribute of an element with those before
+    // it: 200,000 on one layer took it 33 s. They are counted in one pass,
+    // quotes, comments, processing instructions and character data aside,
+    // and refused before the parser sees them.
+    QCOMPARE(OpenRasterReader::mostAttributes("<?xml version='1.0'?><!-- a=1 b=2 c=3 -->"
+                                              "<image w='1' h=\"2\"><stack>"
+                                              "<layer name='x=y>z' src=\"a\" t='\"=\"'/>"
+                                              "<![CDATA[ <p a=1 b=2 c=3 d=4> ]]></stack></image>"),
+             3);
+    QCOMPARE(OpenRasterReader::mostAttributes("<a/><b c='1'/></b></a>"), 1);
+    const QByteArray white = encodeImage(solid({8, 6}, Qt::white), "png");
+    const auto layerWith = [](int attributes) {
+        QByteArray layer = "<layer src='data/w.png'";
+        for (int i = 1; i < attributes; ++i)
+            layer += " a" + QByteArray::number(i) + "='v'";
+        return layer + "/>";
+    };
+    OpenRasterReader reader;
+    QVERIFY(!reader.read(oraFile(stack(8, 6, layerWith(200000)), {{"data/w.png", white}})));
+    QVERIFY2(reader.errorString().contains("more than 256 attributes"),
+             qPrintable(reader.errorString()));
+    // Up to the bound, every one is kept, in its order.
+    QVERIFY2(reader.read(oraFile(stack(8, 6, layerWith(OpenRasterReader::MaxAttributes)),
+                                 {{"data/w.png", white}})),
+             qPrintable(reader.errorString()));
+    const QList<LayerNode::Attribute> &kept = reader.tree().root.children.at(0).otherAttributes;
+    QCOMPARE(kept.size(), OpenRasterReader::MaxAttributes - 1);
+    QCOMPARE(kept.first().name, QStringLiteral("a1"));
+    QCOMPARE(kept.last().name, QStringLiteral("a255"));
+}
+
+void TestOpenRaster::sharedLayerFileWasDecodedForEveryLayer()
+{
+    // A 940-byte file whose 32 layers share one large PNG took seconds, one
+    // decoding per layer; the file is decoded once and its pixels shared.
+    QImage large(2048, 2048, QImage::Format_Mono);
+    large.fill(1);
+    QByteArray layers;
+    for (int i = 0; i < 32; ++i)
+        layers += "<layer src='data/big.png' x='" + QByteArray::number(i) + "'/>";
+    OpenRasterReader reader;
+    reader.setFiveLayers(false);
+    QVERIFY2(reader.read(
+                     oraFile(stack(64, 64, layers), {{"data/big.png", encodeImage(large, "png")}})),
+             qPrintable(reader.errorString()));
+    const std::vector<LayerNode> &read = reader.tree().root.children;
+    QCOMPARE(read.size(), size_t(32));
+    for (const LayerNode &layer : read) {
+        QCOMPARE(layer.image.size(), QSize(2048, 2048));
+        QCOMPARE(layer.image.constBits(), read.front().image.constBits());
+    }
+    // What the memory check counts is that one image, not 32.
+    reader.setMemoryAllowance(qint64(2048) * 2048 * 4 + qint64(64) * 64 * 4 * 16);
+    QVERIFY2(reader.read(
+                     oraFile(stack(64, 64, layers), {{"data/big.png", encodeImage(large, "png")}})),
+             qPrintable(reader.errorString()));
+}
+
+void TestOpenRaster::readStopsWhenAskedAndTellsItsProgress()
+{
+    QByteArray bytes;
+    OpenRasterWriter writer;
+    QVERIFY(writer.encode(sample, &bytes));
+    QAtomicInt stop, progress;
+    OpenRasterReader reader;
+    reader.shareProgress(&stop, &progress);
+    QVERIFY(reader.read(bytes));
+    QCOMPARE(progress.loadRelaxed(), 1000);
+    stop.storeRelaxed(1);
+    QVERIFY(!reader.read(bytes));
+    QVERIFY2(reader.errorString().contains("cancelled"), qPrintable(reader.errorString()));
+    QVERIFY(reader.picture().layers.isEmpty());
+}
+
+void TestOpenRaster::memoryFailureWasReportedAsDamage()
+{
+    if (underAddressSanitizer())
+        QSKIP("AddressSanitizer reserves more address space than any limit leaves");
+    // 30 layers of 3000 x 3000 pixels (34 MiB each as layers) from small
+    // files, read with no allowance of its own under an address-space limit
+    // of 600 MiB more than the reader's process uses: the layers run out of
+    // memory part of the way, which used to read "Layer b30 is damaged".
+    QImage mono(3000, 3000, QImage::Format_Mono);
+    Entries files;
+    QByteArray layers;
+    for (int i = 1; i <= 30; ++i) {
+        mono.fill(i % 2);
+        files.append({"data/b" + QString::number(i) + ".png", encodeImage(mono, "png")});
+        layers += "<layer name='b" + QByteArray::number(i) + "' src='data/b" + QByteArray::number(i)
+                + ".png'/>";
+    }
+    const QString file = dir.filePath("many.ora");
+    QFile out(file);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write(oraFile(stack(3000, 3000, layers), files));
+    out.close();
+
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--read-under-limit"), file, QStringLiteral("600")});
+    QVERIFY(child.waitForFinished(60000));
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), 0);
+    const QString output = QString::fromLocal8Bit(child.readAllStandardOutput());
+    QVERIFY2(output.startsWith("refused: ") && output.contains("not enough memory")
+                     && !output.contains("damaged"),
+             qPrintable(output));
+}
+
+// "--read-under-limit FILE MB": reads FILE with no memory allowance of the
+// reader's own, under an address-space limit of MB more than is in use now;
+// prints what came of it.
+static int readUnderLimit(char **argv)
+{
+    if (!limitAddressSpace(atoll(argv[3])))
+        return 3;
+    OpenRasterReader reader;
+    reader.setMemoryAllowance(std::numeric_limits<qint64>::max());
+    if (reader.read(QString::fromLocal8Bit(argv[2])))
+        std::cout << "read" << std::endl;
+    else
+        std::cout << "refused: " << qPrintable(reader.errorString()) << std::endl;
+    return 0;
+}
+
+int main(int argc, char **argv)
+{
+    if (argc == 4 && qstrcmp(argv[1], "--read-under-limit") == 0) {
+        QGuiApplication app(argc, argv);
+        return readUnderLimit(argv);
+    }
+    QApplication app(argc, argv);
+    TestOpenRaster test;
+    return QTest::qExec(&test, argc, argv);
+}
 
 #include "tst_openraster.moc"
