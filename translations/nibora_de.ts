@@ -288,6 +288,10 @@ Es gibt KEINE GARANTIE, soweit gesetzlich zulässig.
         <source>it is damaged at record %1</source>
         <translation>es ist bei Eintrag %1 beschädigt</translation>
     </message>
+    <message>
+        <source>it is %1 GiB, far more than a recovery journal holds</source>
+        <translation>es ist %1 GiB groß, weit mehr, als ein Wiederherstellungsjournal enthält</translation>
+    </message>
 </context>
 <context>
     <name>JournalRecord</name>
