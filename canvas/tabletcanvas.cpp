@@ -291,12 +291,14 @@ void TabletCanvas::paintEvent(QPaintEvent *event)
     settleSize();
     scheduled = QRect();
     const qreal ratio = devicePixelRatioF(); // read once: it walks to the window's screen
-    const CanvasView shown(zoomFactor, zoomReduction, viewRotation, viewMirrored, panOffset, ratio,
-                           CanvasView(1, QPoint(), ratio).toDevice(rect()).size());
+    const bool plain = zoomReduction <= 1 && viewRotation % 360 == 0 && !viewMirrored;
+    const CanvasView shown = plain
+            ? CanvasView(zoomFactor, panOffset, ratio)
+            : CanvasView(zoomFactor, zoomReduction, viewRotation, viewMirrored, panOffset, ratio,
+                         CanvasView(1, QPoint(), ratio).toDevice(rect()).size());
     const QBrush background = palette().brush(backgroundRole());
     const QColor ringColour = palette().color(QPalette::WindowText);
-    const bool plain = shown.isPlain();
-    if (plain)
+    if (plain && transformed->holdsCopies())
         transformed->release();
     const auto paintDirty = [&](auto &to) {
         for (const QRect &dirty : event->region()) {

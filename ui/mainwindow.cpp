@@ -79,6 +79,10 @@ MainWindow::MainWindow(TabletCanvas *canvas) : QMainWindow(nullptr)
         connect(*entry.button, &QPushButton::clicked, this, entry.slot);
         connect(*entry.button, &QPushButton::clicked, panelState, &PanelState::refresh);
     }
+    // The window is shown already, and a central widget would be shown only
+    // once the event loop runs: hidden, the canvas could not take the
+    // keyboard, which the window, activated, would give to the first button.
+    canvas->show();
     canvas->setFocus();
     // The zoom the canvas's own navigation or the View menu set shows on
     // the panel; the mirror entry follows the view.
@@ -143,6 +147,18 @@ void MainWindow::showFile()
                            ? QString()
                            : QFileInfo(fileName).fileName() + QStringLiteral("[*]") + brushPart);
     setWindowModified(!document->isSaved());
+}
+
+void MainWindow::restoreWindowGeometry(const QSettings &settings)
+{
+    const QByteArray saved = settings.value(QLatin1String(GeometryKey)).toByteArray();
+    if (!saved.isEmpty())
+        restoreGeometry(saved);
+}
+
+void MainWindow::saveWindowGeometry(QSettings &settings) const
+{
+    settings.setValue(QLatin1String(GeometryKey), saveGeometry());
 }
 
 // Menus and menu commands
