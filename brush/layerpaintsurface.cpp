@@ -71,6 +71,11 @@ void LayerPaintSurface::clear()
     written.clear();
 }
 
+qint64 LayerPaintSurface::byteCount() const
+{
+    return qint64(tiles.size()) * TileValues * qint64(sizeof(std::uint16_t));
+}
+
 QRect LayerPaintSurface::tileRect(int tx, int ty) const
 {
     return QRect(tx * Side, ty * Side, Side, Side) & QRect(QPoint(0, 0), layerSize);

@@ -38,6 +38,8 @@ public:
     QRect end();
     // Forgets the tiles kept: the next stroke reads the layer afresh.
     void clear();
+    // The bytes of the tiles kept, for the picture's memory budget.
+    qint64 byteCount() const;
 
 private:
     struct Tiled

@@ -5,6 +5,7 @@
 #include "document/picturedocument.h"
 #include "history/canvashistory.h"
 #include "raster/layergrowth.h"
+#include "raster/memorybudget.h"
 #include "raster/pagepopulator.h"
 
 #include <QStatusTipEvent>
@@ -20,6 +21,7 @@ PenStroke::PenStroke(TabletCanvas &canvas, PictureDocument &document,
     renderer.setBefore(&document.history()->strokeBefore());
     librarySurface.aboutToChange
             = [this](const QRect &rect) { this->document.captureBefore(rect); };
+    document.memoryBudget().addHolder([this] { return librarySurface.byteCount(); });
 }
 
 // The upper half of a cacheKey() numbers the image's data, the lower half

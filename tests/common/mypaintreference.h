@@ -4,12 +4,16 @@
 #include <QByteArray>
 #include <QColor>
 #include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QList>
 #include <QPointF>
 
 #include <mypaint-brush.h>
 #include <mypaint-fixed-tiled-surface.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 
 // libmypaint painting on its own: a brush read from its JSON text with
@@ -37,6 +41,25 @@ inline quint32 to8(quint32 value15)
     return (qMin(value15, 1u << 15) * 255 + (1u << 14)) >> 15;
 }
 
+// The brush file without the inputs this libmypaint does not know (a newer
+// one's): its reader warns about them and does not leave the brush whole.
+inline QByteArray withoutUnknownInputs(const QByteArray &json)
+{
+    QJsonObject root = QJsonDocument::fromJson(json).object();
+    QJsonObject settings = root.value(QLatin1String("settings")).toObject();
+    for (auto setting = settings.begin(); setting != settings.end(); ++setting) {
+        QJsonObject entry = setting.value().toObject();
+        QJsonObject inputs = entry.value(QLatin1String("inputs")).toObject();
+        for (const QString &input : inputs.keys())
+            if (mypaint_brush_input_from_cname(input.toUtf8().constData()) < 0)
+                inputs.remove(input);
+        entry.insert(QLatin1String("inputs"), inputs);
+        setting.value() = entry;
+    }
+    root.insert(QLatin1String("settings"), settings);
+    return QJsonDocument(root).toJson();
+}
+
 // The tile buffer of the fixed surface at tile (tx, ty), for f to read or write.
 inline void withTile(MyPaintSurface *surface, int tx, int ty, bool readonly,
                      const std::function<void(quint16 *)> &f)
@@ -52,9 +75,23 @@ inline void withTile(MyPaintSurface *surface, int tx, int ty, bool readonly,
 // The stroke of samples over background (premultiplied ARGB32, its sides
 // multiples of 64), the brush set up by setup after it is read; the result
 // in the background's format.
+// libmypaint 1.6 leaves part of a new brush uninitialised and reads it as
+// it paints (valgrind shows it); for some brushes that changes the pixels.
+// Freed blocks filled with scribble first become the new brush's memory, so
+// that two references with different scribbles differ for those brushes
+// instead of agreeing by chance.
+inline void scribbleFreedMemory(unsigned char scribble)
+{
+    for (std::size_t size = 1024; size <= 128 * 1024; size *= 2) {
+        void *block = std::malloc(size);
+        std::memset(block, scribble, size);
+        std::free(block);
+    }
+}
+
 inline QImage paint(const QByteArray &json, const QImage &background,
                     const QList<BrushSample> &samples,
-                    const std::function<void(MyPaintBrush *)> &setup)
+                    const std::function<void(MyPaintBrush *)> &setup, unsigned char scribble = 0)
 {
     const int tilesAcross = background.width() / 64;
     const int tilesDown = background.height() / 64;
@@ -79,9 +116,11 @@ inline QImage paint(const QByteArray &json, const QImage &background,
         }
     }
 
+    const QByteArray readable = withoutUnknownInputs(json);
+    scribbleFreedMemory(scribble);
     MyPaintBrush *brush = mypaint_brush_new_with_buckets(256);
     mypaint_brush_from_defaults(brush);
-    mypaint_brush_from_string(brush, json.constData());
+    mypaint_brush_from_string(brush, readable.constData());
     setup(brush);
     mypaint_brush_reset(brush);
     mypaint_brush_new_stroke(brush);
