@@ -101,10 +101,14 @@ QRect PenStroke::paintStep(const PointerEvent &event)
 void PenStroke::cover(const QRect &bounds)
 {
     const CanvasView shown = canvas.view();
-    const QRect visible = shown.deviceToLayer(shown.toDevice(canvas.rect()))
-            & QRect(QPoint(0, 0), document.size());
-    const QRect needed = bounds & visible;
+    QRect visible = shown.deviceToLayer(shown.toDevice(canvas.rect()));
     const QImage &layer = document.currentLayerImage();
+    // Most pieces land inside the layer, which lies inside the picture: the
+    // picture's size is looked at only for the others.
+    if (layer.rect().contains(bounds & visible))
+        return;
+    visible &= QRect(QPoint(0, 0), document.size());
+    const QRect needed = bounds & visible;
     if (needed.isEmpty() || layer.rect().contains(needed))
         return;
     QList<QSize> sizes = LayerGrowth::sizesOf(document.layers());

@@ -12,8 +12,6 @@
 #include <mypaint-brush.h>
 #include <mypaint-fixed-tiled-surface.h>
 
-#include <cstdlib>
-#include <cstring>
 #include <functional>
 
 // libmypaint painting on its own: a brush read from its JSON text with
@@ -72,26 +70,27 @@ inline void withTile(MyPaintSurface *surface, int tx, int ty, bool readonly,
     mypaint_tiled_surface_tile_request_end(tiled, &request);
 }
 
+// Whether the brush maps its smudge bucket from an input: libmypaint 1.6
+// then reads smudge buckets it never initialised (valgrind shows it), so
+// the brush does not repeat its strokes exactly.
+inline bool usesSmudgeBuckets(const QByteArray &json)
+{
+    const QJsonObject bucket = QJsonDocument::fromJson(json)
+                                       .object()
+                                       .value(QLatin1String("settings"))
+                                       .toObject()
+                                       .value(QLatin1String("smudge_bucket"))
+                                       .toObject();
+    return bucket.value(QLatin1String("base_value")).toDouble() != 0
+            || !bucket.value(QLatin1String("inputs")).toObject().isEmpty();
+}
+
 // The stroke of samples over background (premultiplied ARGB32, its sides
 // multiples of 64), the brush set up by setup after it is read; the result
 // in the background's format.
-// libmypaint 1.6 leaves part of a new brush uninitialised and reads it as
-// it paints (valgrind shows it); for some brushes that changes the pixels.
-// Freed blocks filled with scribble first become the new brush's memory, so
-// that two references with different scribbles differ for those brushes
-// instead of agreeing by chance.
-inline void scribbleFreedMemory(unsigned char scribble)
-{
-    for (std::size_t size = 1024; size <= 128 * 1024; size *= 2) {
-        void *block = std::malloc(size);
-        std::memset(block, scribble, size);
-        std::free(block);
-    }
-}
-
 inline QImage paint(const QByteArray &json, const QImage &background,
                     const QList<BrushSample> &samples,
-                    const std::function<void(MyPaintBrush *)> &setup, unsigned char scribble = 0)
+                    const std::function<void(MyPaintBrush *)> &setup)
 {
     const int tilesAcross = background.width() / 64;
     const int tilesDown = background.height() / 64;
@@ -117,7 +116,6 @@ inline QImage paint(const QByteArray &json, const QImage &background,
     }
 
     const QByteArray readable = withoutUnknownInputs(json);
-    scribbleFreedMemory(scribble);
     MyPaintBrush *brush = mypaint_brush_new_with_buckets(256);
     mypaint_brush_from_defaults(brush);
     mypaint_brush_from_string(brush, readable.constData());

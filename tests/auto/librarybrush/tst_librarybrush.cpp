@@ -219,6 +219,7 @@ void TestLibraryBrush::everyBrushPaintsAsLibmypaint()
     const QImage start = stripes(QSize(256, 192));
     const QList<PenSample> events = wave();
     int repeatable = 0;
+    QStringList unrepeatable;
     for (const BrushCollection::Brush &entry : collection.brushes) {
         const QByteArray json = brushJson(entry.name);
         QString error;
@@ -230,10 +231,9 @@ void TestLibraryBrush::everyBrushPaintsAsLibmypaint()
         const auto setup
                 = [&](MyPaintBrush *brush) { MyPaintReference::setColor(brush, canvas->penColor); };
         const QImage expected = MyPaintReference::paint(json, start, brushSamples(events), setup);
-        const QImage again
-                = MyPaintReference::paint(json, start, brushSamples(events), setup, 0xa5);
+        const QImage again = MyPaintReference::paint(json, start, brushSamples(events), setup);
         const QImage &painted = canvas->layers[1];
-        if (largestDifference(expected, again) <= 1) {
+        if (largestDifference(expected, again) <= 1 && !MyPaintReference::usesSmudgeBuckets(json)) {
             ++repeatable;
             QPoint where;
             const int difference = largestDifference(painted, expected, &where);
@@ -244,6 +244,7 @@ void TestLibraryBrush::everyBrushPaintsAsLibmypaint()
                                         .arg(where.x())
                                         .arg(where.y())));
         } else {
+            unrepeatable << entry.name;
             const double ours = meanChange(start, painted);
             const double theirs = meanChange(start, expected);
             QVERIFY2(std::abs(ours - theirs) <= 0.1 * theirs + 0.05,
@@ -253,7 +254,8 @@ void TestLibraryBrush::everyBrushPaintsAsLibmypaint()
                                         .arg(theirs)));
         }
     }
-    qInfo("%d of %d brushes repeat exactly", repeatable, int(collection.brushes.size()));
+    qInfo("%d of %d brushes repeat exactly; not: %s", repeatable, int(collection.brushes.size()),
+          qPrintable(unrepeatable.join(QLatin1String(", "))));
 }
 
 void TestLibraryBrush::presetsScaleRadiusAndOpacity_data()
