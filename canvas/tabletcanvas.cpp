@@ -507,8 +507,33 @@ void TabletCanvas::scheduleRepaint(const QRect &a, const QRect &b, const QRect &
     }
 }
 
+QColor TabletCanvas::shownColourAt(const QPoint &viewPoint) const
+{
+    const QPoint layerPoint = viewToLayer(QPointF(viewPoint) + QPointF(0.5, 0.5));
+    if (!QRect(QPoint(0, 0), pictureDocument->size()).contains(layerPoint))
+        return QColor();
+    QImage pixel(1, 1, LayerCompositor::CompositeFormat);
+    QPainter painter(&pixel);
+    compositor->paint(painter, layers, layerOpacity, QRect(layerPoint, QSize(1, 1)),
+                      QRect(0, 0, 1, 1), palette().brush(backgroundRole()), 1);
+    painter.end();
+    return pixel.pixelColor(0, 0);
+}
+
+// The pen's alpha comes from the pressure or tilt as it paints; the colour
+// taken keeps the hue, saturation and value the picture shows.
+void TabletCanvas::pickColourAt(const QPoint &viewPoint)
+{
+    const QColor shown = shownColourAt(viewPoint);
+    if (!shown.isValid() || shown.rgb() == penColor.rgb())
+        return;
+    penColor = QColor(shown.red(), shown.green(), shown.blue(), penColor.alpha());
+    emit colourPicked(penColor);
+}
+
 void TabletCanvas::liftPen()
 {
+    pickingColour = false;
     if (!penDown)
         return;
     PointerEvent release;
@@ -526,8 +551,27 @@ void TabletCanvas::handlePointer(const PointerEvent &event)
     if (event.hovering)
         liftPen();
 
+    if (pickingColour) {
+        if (event.type == QEvent::MouseMove || event.type == QEvent::MouseButtonPress)
+            pickColourAt(event.pos);
+        if (event.type == QEvent::MouseButtonRelease)
+            pickingColour = false;
+        if (event.type == QEvent::MouseMove) {
+            const QRect oldRing = ringArea(ringPos);
+            ringPos = event.pos;
+            ringShown = true;
+            scheduleRepaint(oldRing, QRect(), ringArea(ringPos));
+        }
+        return;
+    }
+
     switch (event.type) {
     case QEvent::MouseButtonPress:
+        if (!penDown && event.picksColour && !panMode) {
+            pickingColour = true;
+            pickColourAt(event.pos);
+            break;
+        }
         if (!penDown) {
             settleSize();
             penDown = true;

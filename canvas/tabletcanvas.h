@@ -165,6 +165,9 @@ public:
     QBrush fillBrush;
     QPen strokePen;
     bool penDown = false;
+    // From a press with Ctrl to its release: the pen takes the colour the
+    // view shows under it instead of painting.
+    bool pickingColour = false;
     QPoint recentPoints[3];      // view coordinates, index 0 the newest
     QPoint ringPos;              // view coordinates
     QPointF recentPositions[3];  // recentPoints as the device reported them, finer than a pixel
@@ -173,7 +176,13 @@ public:
     // compositionMode's.
     std::unique_ptr<LibraryBrush> libraryBrush;
 
+    // The colour the view shows at a view point: the visible layers
+    // composited, without the ring; invalid outside the picture.
+    QColor shownColourAt(const QPoint &viewPoint) const;
+
 signals:
+    // The pen colour was taken from the picture.
+    void colourPicked(const QColor &colour);
     // A layer's entry of layerOpacity changed.
     void layerOpacityChanged(int index);
     // The zoom factor changed from the canvas's own navigation (wheel, pinch).
@@ -187,6 +196,7 @@ protected:
 private:
     // The one pen path that mouse and tablet input both feed.
     void handlePointer(const PointerEvent &event);
+    void pickColourAt(const QPoint &viewPoint);
     void showRestored(int layerIndex, const QRect &layerRect);
     void showOpacity(int index);
     void scheduleRepaint(const QRect &a, const QRect &b, const QRect &c);
