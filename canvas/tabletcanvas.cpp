@@ -188,6 +188,14 @@ bool TabletCanvas::loadImage(const QString &fileName)
     return pictureDocument->loadIntoCurrentLayer(std::move(image));
 }
 
+bool TabletCanvas::pasteImage(const QImage &image)
+{
+    settleSize();
+    const QPoint corner = viewToLayer(QPointF(0, 0));
+    const QPoint at(qMax(0, corner.x()), qMax(0, corner.y()));
+    return pictureDocument->pasteIntoCurrentLayer(image, at, tr("Paste"));
+}
+
 void TabletCanvas::laySheet(int opacity)
 {
     settleSize();

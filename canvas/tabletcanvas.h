@@ -71,6 +71,11 @@ public:
     // Turns the current layer into a uniform white sheet of this opacity, at
     // the layer's own size, and records the opacity for the layer. A step.
     void laySheet(int opacity);
+    // Lays an image over the current layer at the layer point the view's
+    // top-left corner shows (the picture's own corner where the view starts
+    // before it), one pixel for one. A step "Paste"; false, changing
+    // nothing, where none of it lands on the layer.
+    bool pasteImage(const QImage &image);
     // Replaces every layer, with its opacity and visibility, as one step
     // named stepName. Needs LayerCount images, none null, and as many
     // opacities; returns false and changes nothing otherwise.

@@ -4,6 +4,7 @@
 #include "raster/layergrowth.h"
 #include "raster/memorybudget.h"
 
+#include <QPainter>
 #include <QUndoStack>
 
 #include <utility>
@@ -110,6 +111,24 @@ bool PictureDocument::loadIntoCurrentLayer(QImage image)
     canvasHistory->recordLayerReplace(current, std::exchange(*currentImage, std::move(image)),
                                       opacities[current], tr("Open"));
     updateSize();
+    emit layersChanged(current, QRect());
+    return true;
+}
+
+bool PictureDocument::pasteIntoCurrentLayer(const QImage &image, const QPoint &at,
+                                            const QString &stepName)
+{
+    const QRect landed = QRect(at, image.size()) & currentImage->rect();
+    if (image.isNull() || landed.isEmpty())
+        return false;
+    QImage pasted = currentImage->copy();
+    if (pasted.isNull())
+        return false;
+    QPainter painter(&pasted);
+    painter.drawImage(at, image);
+    painter.end();
+    canvasHistory->recordLayerReplace(current, std::exchange(*currentImage, std::move(pasted)),
+                                      opacities[current], stepName);
     emit layersChanged(current, QRect());
     return true;
 }

@@ -78,6 +78,10 @@ public:
     // returns false.
     bool loadIntoCurrentLayer(QImage image);
     void laySheet(int opacity);
+    // Lays image over the current layer (source-over) with its top-left
+    // corner at layer point at, clipped to the layer; one step named
+    // stepName. False, changing nothing, where no pixel of it lands.
+    bool pasteIntoCurrentLayer(const QImage &image, const QPoint &at, const QString &stepName);
     bool replacePicture(const QList<QImage> &layers, const QList<qint32> &layerOpacity,
                         const QString &stepName);
     void undo();

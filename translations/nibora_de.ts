@@ -756,6 +756,18 @@ Für das Stiftgerät angepasst von den Nibora-Entwicklern.</translation>
         <source>]</source>
         <translation>]</translation>
     </message>
+    <message>
+        <source>&amp;Paste</source>
+        <translation>&amp;Einfügen</translation>
+    </message>
+    <message>
+        <source>&amp;Copy Picture</source>
+        <translation>&amp;Bild kopieren</translation>
+    </message>
+    <message>
+        <source>Ctrl+Shift+C</source>
+        <translation>Ctrl+Shift+C</translation>
+    </message>
 </context>
 <context>
     <name>MemoryBudget</name>
@@ -1236,6 +1248,10 @@ Das Journal bleibt für den nächsten Start erhalten; Verwerfen löscht es.</tra
     <message>
         <source>Unknown tablet device - treating as stylus</source>
         <translation>Unbekanntes Tablettgerät - wird als Stift behandelt</translation>
+    </message>
+    <message>
+        <source>Paste</source>
+        <translation>Einfügen</translation>
     </message>
 </context>
 <context>

@@ -6,6 +6,7 @@
 #include "canvas/viewnavigator.h"
 #include "document/picturedocument.h"
 #include "history/canvashistory.h"
+#include "io/layeredpicture.h"
 #include "raster/memorybudget.h"
 #include "ui/brushlibrarydialog.h"
 #include "ui/closeprompt.h"
@@ -18,19 +19,26 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QClipboard>
 #include <QColorDialog>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QInputDialog>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
+#include <QTimer>
 #include <QUndoStack>
+#include <QUrl>
 
 MainWindow::MainWindow(TabletCanvas *canvas) : QMainWindow(nullptr)
 {
@@ -70,6 +78,7 @@ MainWindow::MainWindow(TabletCanvas *canvas) : QMainWindow(nullptr)
     setWindowTitle(tr("Nibora"));
     setCursor(Qt::CrossCursor);
     setCentralWidget(canvas);
+    setAcceptDrops(true);
 
     // The central widget was added after the buttons and would cover them.
     // The panel shows what each click changed, once its slot has run.
@@ -283,6 +292,14 @@ void MainWindow::createActions()
     redoAction->setShortcuts(keysWith(
             QKeySequence::Redo, {QKeySequence(tr("Ctrl+Shift+Z")), QKeySequence(tr("Ctrl+Y"))}));
 
+    pasteAction = new QAction(tr("&Paste"), this);
+    pasteAction->setShortcuts(QKeySequence::Paste);
+    connect(pasteAction, &QAction::triggered, this, &MainWindow::pasteAct);
+    // Ctrl+C is the colour dialog's.
+    copyPictureAction = new QAction(tr("&Copy Picture"), this);
+    copyPictureAction->setShortcut(QKeySequence(tr("Ctrl+Shift+C")));
+    connect(copyPictureAction, &QAction::triggered, this, &MainWindow::copyPictureAct);
+
     aboutAction = new QAction(tr("A&bout"), this);
     aboutAction->setShortcut(QKeySequence(tr("Ctrl+B")));
     connect(aboutAction, &QAction::triggered, this, &MainWindow::aboutAct);
@@ -399,6 +416,9 @@ void MainWindow::createMenus()
     editMenu = menuBar()->addMenu(tr("&Edit"));
     editMenu->addAction(undoAction);
     editMenu->addAction(redoAction);
+    editMenu->addSeparator();
+    editMenu->addAction(copyPictureAction);
+    editMenu->addAction(pasteAction);
 
     viewMenu = menuBar()->addMenu(tr("&View"));
     viewMenu->addAction(zoomInAction);
@@ -518,6 +538,53 @@ void MainWindow::saveAct()
 void MainWindow::loadAct()
 {
     fileCommands->open();
+}
+
+void MainWindow::pasteAct()
+{
+    const QImage image = QGuiApplication::clipboard()->image();
+    if (!image.isNull())
+        canvas->pasteImage(image);
+}
+
+void MainWindow::copyPictureAct()
+{
+    const LayeredPicture picture(document->layers(), document->layerOpacity());
+    QGuiApplication::clipboard()->setImage(picture.flattened());
+}
+
+// The first local file of a drop, where Nibora reads its kind: an
+// OpenRaster file or an image QImageReader knows by its suffix.
+static QString droppedFile(const QMimeData *data)
+{
+    if (!data || !data->hasUrls())
+        return QString();
+    for (const QUrl &url : data->urls()) {
+        if (!url.isLocalFile())
+            continue;
+        const QString path = url.toLocalFile();
+        const QByteArray suffix = QFileInfo(path).suffix().toLower().toLatin1();
+        if (suffix == "ora" || QImageReader::supportedImageFormats().contains(suffix))
+            return path;
+    }
+    return QString();
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!droppedFile(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+// Opened once the drop is over: the questions Open may ask are modal, and
+// the drag's source waits for the drop to end.
+void MainWindow::dropEvent(QDropEvent *event)
+{
+    const QString fileName = droppedFile(event->mimeData());
+    if (fileName.isEmpty())
+        return;
+    event->acceptProposedAction();
+    QTimer::singleShot(0, fileCommands, [this, fileName] { fileCommands->openFile(fileName); });
 }
 
 void MainWindow::aboutAct()

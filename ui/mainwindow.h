@@ -70,6 +70,8 @@ public:
     QAction *aboutQtAction = nullptr;
     QAction *undoAction = nullptr;
     QAction *redoAction = nullptr;
+    QAction *pasteAction = nullptr;
+    QAction *copyPictureAction = nullptr;
     QAction *zoomInAction = nullptr;
     QAction *zoomOutAction = nullptr;
     QAction *fitPictureAction = nullptr;
@@ -128,6 +130,11 @@ private slots:
     void saveAct();
     void loadAct();
     void aboutAct();
+    // Edit > Paste: the clipboard's image into the current layer, a step;
+    // nothing where the clipboard holds none.
+    void pasteAct();
+    // Edit > Copy Picture: the visible layers flattened onto the clipboard.
+    void copyPictureAct();
 
     // Tool panel: layer selection, visibility, tools, presets, free values, view.
     void ba11();
@@ -160,6 +167,10 @@ private slots:
 
 protected:
     void changeEvent(QEvent *event) override;
+    // An image or OpenRaster file dropped on the window opens as File >
+    // Open opens it, with the same questions.
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     void createActions();

@@ -455,7 +455,7 @@ void tst_History::editMenuActions()
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QAction *undo = window.undoAction;
     QAction *redo = window.redoAction;
-    QCOMPARE(window.editMenu->actions(), (QList<QAction *>{undo, redo}));
+    QCOMPARE(window.editMenu->actions().mid(0, 2), (QList<QAction *>{undo, redo}));
     QVERIFY(!undo->isEnabled());
     QVERIFY(!redo->isEnabled());
 

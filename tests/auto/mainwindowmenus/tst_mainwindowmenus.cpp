@@ -167,6 +167,8 @@ QAction *MainWindowMenusTest::actionNamed(const QString &member) const
             {"quitAction", window->quitAction},
             {"undoAction", window->undoAction},
             {"redoAction", window->redoAction},
+            {"copyPictureAction", window->copyPictureAction},
+            {"pasteAction", window->pasteAction},
             {"colorAction", window->colorAction},
             {"brushLibraryAction", window->brushLibraryAction},
             {"thinnerAction", window->thinnerAction},
@@ -228,7 +230,7 @@ void MainWindowMenusTest::menuBar()
     QList<int> counts;
     for (const QMenu *menu : menus)
         counts << int(menu->actions().size());
-    QCOMPARE(counts, (QList<int>{7, 2, 12, 5, 1, 3, 3, 4, 2}));
+    QCOMPARE(counts, (QList<int>{7, 5, 12, 5, 1, 3, 3, 4, 2}));
 }
 
 void MainWindowMenusTest::menuStructure_data()
@@ -261,6 +263,9 @@ void MainWindowMenusTest::menuStructure_data()
     // With nothing to undo or redo the texts are the prefixes alone.
     row("&Edit", 0, "undoAction", "&Undo", "<std:Undo>", false, false, "");
     row("&Edit", 1, "redoAction", "&Redo", "<std:Redo> Ctrl+Shift+Z, Ctrl+Y", false, false, "");
+    row("&Edit", 2, "", "", "", false, false, ""); // separator
+    row("&Edit", 3, "copyPictureAction", "&Copy Picture", "Ctrl+Shift+C", false, false, "");
+    row("&Edit", 4, "pasteAction", "&Paste", "<std:Paste>", false, false, "");
     row("&View", 0, "zoomInAction", "Zoom &In", "<std:ZoomIn>", false, false, "");
     row("&View", 1, "zoomOutAction", "Zoom &Out", "<std:ZoomOut>", false, false, "");
     row("&View", 2, "fitPictureAction", "&Fit Picture", "Ctrl+0", false, false, "");
@@ -368,6 +373,8 @@ void MainWindowMenusTest::menuStructure()
         expectedShortcut = standard(QKeySequence::Undo);
     else if (shortcut == "<std:Redo>")
         expectedShortcut = standard(QKeySequence::Redo);
+    else if (shortcut == "<std:Paste>")
+        expectedShortcut = standard(QKeySequence::Paste);
     else if (shortcut == "<std:Quit>")
         expectedShortcut = standard(QKeySequence::Quit);
     else if (shortcut == "<Ctrl+Q unless Quit>")

@@ -2,6 +2,8 @@
 #include "canvas/viewnavigator.h"
 #include "document/picturedocument.h"
 #include "history/canvashistory.h"
+#include "io/layeredpicture.h"
+#include "io/picturefile.h"
 #include "modaldialogdriver.h"
 #include "pointerinput.h"
 #include "tabletdevice.h"
@@ -9,9 +11,16 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QMessageBox>
+#include <QMimeData>
 #include <QPainter>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QUndoStack>
+#include <QUrl>
 
 #include <memory>
 
@@ -28,6 +37,13 @@ private slots:
     void sizeKeysScalePaintedWidth();
     void ctrlPressPicksShownColourWithoutPainting_data();
     void ctrlPressPicksShownColourWithoutPainting();
+    void pasteLandsAtViewCornerAsOneStep();
+    void pasteWithoutImageChangesNothing();
+    void copyPictureFlattensVisibleLayers();
+    void droppedImageOpensIntoCurrentLayer();
+    void droppedPictureAsksAndReplacesPicture_data();
+    void droppedPictureAsksAndReplacesPicture();
+    void dropOfOtherFilesIsRefused();
 
 private:
     void makeWindow();
@@ -39,6 +55,16 @@ private:
     void pressKey(const QAction *action);
     // The painted pixels of layer 1 in column x.
     int paintedHeight(int x) const;
+
+    // A drag entering the window and dropping urls on the canvas; whether
+    // the window took the drop.
+    bool drop(const QList<QUrl> &urls);
+    // The layers as they are, in a list of their own: the canvas's list
+    // shares its storage with copies, and the document writes into it.
+    QList<QImage> layersNow() const
+    {
+        return QList<QImage>(canvas->layers.begin(), canvas->layers.end());
+    }
 
     std::unique_ptr<MainWindow> window;
     TabletCanvas *canvas = nullptr;
@@ -207,7 +233,7 @@ void TestPainterControls::ctrlPressPicksShownColourWithoutPainting()
     QFETCH(QColor, picked);
     layColouredPicture();
     canvas->navigation()->actualPixels();
-    const QList<QImage> before = canvas->layers;
+    const QList<QImage> before = layersNow();
     const int steps = canvas->undoStack()->count();
     ctrlDrag(tablet, points);
     QCOMPARE(canvas->penColor.rgb(), picked.rgb());
@@ -221,6 +247,148 @@ void TestPainterControls::ctrlPressPicksShownColourWithoutPainting()
     QCOMPARE(canvas->undoStack()->count(), steps + 1);
     QCOMPARE(canvas->layers.at(1).pixelColor(canvas->view().viewToLayer(QPointF(420, 300))).rgb(),
              picked.rgb());
+}
+
+bool TestPainterControls::drop(const QList<QUrl> &urls)
+{
+    QMimeData data;
+    data.setUrls(urls);
+    const QPoint at = canvas->mapTo(window.get(), QPoint(100, 100));
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window.get(), &enter);
+    if (!enter.isAccepted())
+        return false;
+    QDropEvent dropped(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window.get(), &dropped);
+    return dropped.isAccepted();
+}
+
+void TestPainterControls::pasteLandsAtViewCornerAsOneStep()
+{
+    const QList<QImage> before = layersNow();
+    QImage image(30, 20, QImage::Format_RGB32);
+    image.fill(QColor(10, 200, 30));
+    QGuiApplication::clipboard()->setImage(image);
+    // Panned, the view's corner shows layer point (40, 25).
+    canvas->panOffset = QPoint(40, 25);
+    canvas->update();
+    const int steps = canvas->undoStack()->count();
+    pressKey(window->pasteAction);
+    QCOMPARE(canvas->undoStack()->count(), steps + 1);
+    const QImage &layer = canvas->layers.at(1);
+    QCOMPARE(layer.pixelColor(40, 25).rgb(), QColor(10, 200, 30).rgb());
+    QCOMPARE(layer.pixelColor(69, 44).rgb(), QColor(10, 200, 30).rgb());
+    QCOMPARE(qAlpha(layer.pixel(39, 25)), 0);
+    QCOMPARE(qAlpha(layer.pixel(70, 44)), 0);
+    QCOMPARE(qAlpha(layer.pixel(69, 45)), 0);
+    QCOMPARE(canvas->layers.at(0), before.at(0));
+    QCOMPARE(canvas->undoStack()->undoText(), QStringLiteral("Paste"));
+
+    window->undoAction->trigger();
+    QCOMPARE(canvas->layers, before);
+    window->redoAction->trigger();
+    QCOMPARE(canvas->layers.at(1).pixelColor(50, 30).rgb(), QColor(10, 200, 30).rgb());
+}
+
+void TestPainterControls::pasteWithoutImageChangesNothing()
+{
+    QGuiApplication::clipboard()->setText(QStringLiteral("no picture"));
+    const QList<QImage> before = layersNow();
+    pressKey(window->pasteAction);
+    QCOMPARE(canvas->undoStack()->count(), 0);
+    QCOMPARE(canvas->layers, before);
+}
+
+void TestPainterControls::copyPictureFlattensVisibleLayers()
+{
+    layColouredPicture();
+    pressKey(window->copyPictureAction);
+    const QImage copied = QGuiApplication::clipboard()->image();
+    QCOMPARE(copied.size(), canvas->document()->size());
+    // The hidden red layer is left out; the green one shows.
+    QCOMPARE(copied.pixelColor(250, 50).rgb(), QColor(0, 160, 0).rgb());
+    QCOMPARE(copied.pixelColor(500, 300).rgb(), QColor(Qt::white).rgb());
+    const QColor blue = copied.pixelColor(50, 50);
+    QVERIFY2(blue.blue() == 255 && blue.red() > 100 && blue.red() < 150, qPrintable(blue.name()));
+}
+
+void TestPainterControls::droppedImageOpensIntoCurrentLayer()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QImage image(40, 30, QImage::Format_ARGB32);
+    image.fill(QColor(200, 20, 90));
+    const QString file = dir.filePath(QStringLiteral("dropped.png"));
+    QVERIFY(image.save(file));
+    QVERIFY(drop({QUrl::fromLocalFile(file)}));
+    QVERIFY(QTest::qWaitFor([&] { return canvas->undoStack()->count() == 1; }));
+    QCOMPARE(canvas->undoStack()->undoText(), QStringLiteral("Open"));
+    QCOMPARE(canvas->layers.at(1).size(), QSize(40, 30));
+    QCOMPARE(canvas->layers.at(1).pixelColor(10, 10).rgb(), QColor(200, 20, 90).rgb());
+}
+
+void TestPainterControls::droppedPictureAsksAndReplacesPicture_data()
+{
+    QTest::addColumn<QMessageBox::StandardButton>("answer");
+    QTest::newRow("discard") << QMessageBox::Discard;
+    QTest::newRow("cancel") << QMessageBox::Cancel;
+}
+
+void TestPainterControls::droppedPictureAsksAndReplacesPicture()
+{
+    QFETCH(QMessageBox::StandardButton, answer);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QList<QImage> images;
+    for (int i = 0; i < TabletCanvas::LayerCount; ++i) {
+        QImage layer(120, 80, LayeredPicture::Format);
+        layer.fill(i == 0           ? QColor(Qt::white)
+                           : i == 2 ? QColor(30, 60, 90)
+                                    : QColor(Qt::transparent));
+        images.append(layer);
+    }
+    const QString file = dir.filePath(QStringLiteral("dropped.ora"));
+    QString error;
+    QVERIFY2(PictureFile::write(LayeredPicture(images, {255, 255, 255, 255, 255}), file, &error),
+             qPrintable(error));
+
+    // Unsaved work first: the drop asks as Open does.
+    mouseStroke(canvas, {QPoint(20, 20), QPoint(60, 20)});
+    const QImage painted = canvas->layers.at(1);
+    bool asked = false;
+    driver.expect([&](QDialog *dialog) {
+        auto *box = qobject_cast<QMessageBox *>(dialog);
+        if (!box || box->text() != QLatin1String("Save changes to the picture first?"))
+            return false;
+        asked = true;
+        box->button(answer)->click();
+        return true;
+    });
+    QVERIFY(drop({QUrl::fromLocalFile(file)}));
+    QVERIFY(QTest::qWaitFor([&] { return asked; }));
+    if (answer == QMessageBox::Cancel) {
+        QTest::qWait(0);
+        QCOMPARE(canvas->layers.at(1), painted);
+        QVERIFY(canvas->document()->fileName().isEmpty());
+        return;
+    }
+    QVERIFY(QTest::qWaitFor([&] { return canvas->document()->fileName() == file; }));
+    QCOMPARE(canvas->document()->size(), QSize(120, 80));
+    QCOMPARE(canvas->layers.at(2).pixelColor(5, 5).rgb(), QColor(30, 60, 90).rgb());
+}
+
+void TestPainterControls::dropOfOtherFilesIsRefused()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("notes.txt"));
+    QFile text(file);
+    QVERIFY(text.open(QIODevice::WriteOnly));
+    text.write("text");
+    text.close();
+    QVERIFY(!drop({QUrl::fromLocalFile(file), QUrl(QStringLiteral("https://example.org/a.png"))}));
+    QTest::qWait(0);
+    QCOMPARE(canvas->undoStack()->count(), 0);
 }
 
 QTEST_MAIN(TestPainterControls)
