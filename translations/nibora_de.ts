@@ -740,6 +740,22 @@ Für das Stiftgerät angepasst von den Nibora-Entwicklern.</translation>
         <source>The brush %1 cannot be used: %2</source>
         <translation>Der Pinsel %1 ist nicht verwendbar: %2</translation>
     </message>
+    <message>
+        <source>&amp;Thinner</source>
+        <translation>&amp;Dünner</translation>
+    </message>
+    <message>
+        <source>[</source>
+        <translation>[</translation>
+    </message>
+    <message>
+        <source>T&amp;hicker</source>
+        <translation>D&amp;icker</translation>
+    </message>
+    <message>
+        <source>]</source>
+        <translation>]</translation>
+    </message>
 </context>
 <context>
     <name>MemoryBudget</name>
