@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QRegion>
+#include <QSettings>
 
 namespace {
 
@@ -37,6 +38,7 @@ ProgramSession::ProgramSession(TabletCanvas *canvas, const CommandLine &commandL
             [this] { recoveryJournal->recordStep(QList<QRegion>(PictureDocument::LayerCount)); });
     connect(canvas->document(), &PictureDocument::pictureReplaced, recoveryJournal.get(),
             &RecoveryJournal::recordPicture);
+    mainWindow->restoreWindowGeometry(QSettings(QStringLiteral("Nibora"), QStringLiteral("nibora")));
     terminationSignals = new TerminationSignals(this);
     connect(terminationSignals, &TerminationSignals::received, this, [this](int signalNumber) {
         mainWindow->closePrompt->endWithoutAsking();
@@ -89,6 +91,8 @@ void ProgramSession::start()
 
 void ProgramSession::end()
 {
+    QSettings settings(QStringLiteral("Nibora"), QStringLiteral("nibora"));
+    mainWindow->saveWindowGeometry(settings);
     if (mainWindow->closePrompt->endedCleanly())
         recoveryJournal->discard();
 }

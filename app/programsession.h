@@ -44,7 +44,8 @@ public:
     bool hasStarted() const { return started; }
 
     // The program ends: a clean end (nothing unsaved, saved, or discarded on
-    // the user's word) removes the journal.
+    // the user's word) removes the journal. The window's geometry is kept
+    // for the next start, which restores it.
     void end();
 
 protected:

@@ -1,5 +1,6 @@
 // The display: repainting the region one move schedules, repainting the whole
-// view, each against the toolkit's floor for the same pixels.
+// view (plain, reduced and turned), each against the toolkit's floor for the
+// same pixels.
 
 #include "benchmain.h"
 #include "canvas/tabletcanvas.h"
@@ -259,6 +260,51 @@ void BM_PanDragFloor(benchmark::State &state)
     BM_FullRepaintFloor(state);
 }
 
+// Reduced and turned views, the whole view repainted: at 1/4 and 1/16 a
+// picture of twice the view's size across and down (its drawing scaled up
+// with it), at 15 degrees one of the view's size. The first repaint makes the
+// reduced copies; what is timed is the repaint of a view already on screen,
+// against the same floor as the full repaint at zoom 1.
+enum TurnedView { Quarter, Sixteenth, Rotated15 };
+const char *const turnedNames[] = {"zoom 1/4", "zoom 1/16", "rotated 15"};
+
+void BM_TurnedRepaint(benchmark::State &state)
+{
+    const QSize size = frameSize(int(state.range(0)));
+    const auto view = TurnedView(state.range(1));
+    auto canvas = makeCanvas(size, 1, Strokes);
+    if (view == Rotated15) {
+        canvas->viewRotation = 15;
+    } else {
+        QList<QImage> layers;
+        for (int i = 0; i < TabletCanvas::LayerCount; ++i) {
+            layers.append(QImage(size * 2, TabletCanvas::LayerFormat));
+            layers.last().fill(Qt::white);
+        }
+        paintLayers(layers, Strokes);
+        if (!canvas->replacePicture(layers, QList<qint32>(TabletCanvas::LayerCount, 255),
+                                    QStringLiteral("Open")))
+            qFatal("the picture could not be replaced");
+        canvas->zoomReduction = view == Quarter ? 4 : 16;
+    }
+    canvas->repaint();
+    for (auto _ : state)
+        canvas->repaint();
+    state.SetLabel(QStringLiteral("%1x%2 %3")
+                           .arg(size.width())
+                           .arg(size.height())
+                           .arg(QLatin1String(turnedNames[view]))
+                           .toStdString());
+    state.SetBytesProcessed(state.iterations() * qint64(size.width()) * size.height() * 4);
+}
+
+void turnedArgs(benchmark::internal::Benchmark *b)
+{
+    for (int height : {1080, 2160})
+        for (int view : {Quarter, Sixteenth, Rotated15})
+            b->Args({height, view});
+}
+
 void fullArgs(benchmark::internal::Benchmark *b)
 {
     for (int height : {1080, 2160})
@@ -306,6 +352,10 @@ BENCHMARK(BM_FullRepaint)
 BENCHMARK(BM_FullRepaintFloor)
         ->ComputeStatistics("min", minimumOf)
         ->Apply(fullArgs)
+        ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TurnedRepaint)
+        ->ComputeStatistics("min", minimumOf)
+        ->Apply(turnedArgs)
         ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PanDrag)
         ->ComputeStatistics("min", minimumOf)

@@ -1,9 +1,12 @@
 // Pen to screen: from a tablet move's arrival in the window system interface
 // to the flushed frame that shows the pixels it painted, on a 3840 x 2160
 // canvas, with moves arriving at 240 a second. Floor: a bare widget that
-// repaints the same dirty area for each such move, filling it.
+// repaints the same dirty area for each such move, filling it. The paired
+// run also paints with a library brush (argument 1), libmypaint's charcoal.
 
 #include "benchmain.h"
+#include "brush/brushcollection.h"
+#include "brush/librarybrush.h"
 #include "canvas/tabletcanvas.h"
 #include "tabletdevice.h"
 #include "windowinput.h"
@@ -116,7 +119,9 @@ void penToScreen(benchmark::State &state, QWidget &widget, PaintSpy &spy, int &s
     }
 }
 
-void setPen(TabletCanvas &canvas)
+constexpr int LibraryBrushArgument = 1;
+
+void setPen(TabletCanvas &canvas, bool libraryBrush = false)
 {
     canvas.penColor = QColor(30, 60, 200);
     canvas.alphaSource = 0;
@@ -126,15 +131,24 @@ void setPen(TabletCanvas &canvas)
     canvas.minWidth = 13; // width 13 + 255 / 64, about 17, at full pressure
     canvas.widthDivisor = 64;
     canvas.compositionMode = QPainter::CompositionMode_SourceOver;
+    if (!libraryBrush)
+        return;
+    QString error;
+    canvas.libraryBrush
+            = LibraryBrush::load(BrushCollection::fileIn(BrushCollection::defaultFolder(),
+                                                         QStringLiteral("classic/charcoal")),
+                                 &error);
+    if (!canvas.libraryBrush)
+        qFatal("no library brush: %s", qPrintable(error));
 }
 
 // The dirty regions of the canvas's frames for the first moves, for the floor.
-std::vector<QRegion> canvasRegions(int moves)
+std::vector<QRegion> canvasRegions(int moves, bool libraryBrush = false)
 {
     TabletCanvas canvas;
     PaintSpy spy;
     showAt(canvas, spy);
-    setPen(canvas);
+    setPen(canvas, libraryBrush);
     windowTablet(&canvas, stylus(), penPoint(0), Qt::LeftButton, 1.0);
     QCoreApplication::processEvents();
     spy.record = true;
@@ -179,21 +193,23 @@ void BM_PenToScreenFloor(benchmark::State &state)
 // The same two in turn in one run, so that both meet the same load: the
 // zig-zag in strokes of BlockMoves moves on the canvas, each followed by the
 // bare widget repainting those moves' regions, each move at 240 a second. Qt sends a pressed
-// stylus's events to the widget the press went to, whichever the window, so each block ends with the
-// pen lifted (untimed). The time is the canvas's; the counters give the medians of both over the
-// run and their ratio.
+// stylus's events to the widget the press went to, whichever the window, so each block ends with
+// the pen lifted (untimed). The time is the canvas's; the counters give the medians of both over
+// the run and their ratio.
 void BM_PenToScreenPaired(benchmark::State &state)
 {
     constexpr int BlockMoves = 120;
+    const bool libraryBrush = state.range(0) == LibraryBrushArgument;
     BareWidget widget;
-    widget.regions = canvasRegions(480);
+    widget.regions = canvasRegions(480, libraryBrush);
     widget.setTabletTracking(true);
     PaintSpy widgetSpy;
     showAt(widget, widgetSpy);
     TabletCanvas canvas;
     PaintSpy canvasSpy;
     showAt(canvas, canvasSpy);
-    setPen(canvas);
+    setPen(canvas, libraryBrush);
+    state.SetLabel(libraryBrush ? "library brush classic/charcoal" : "pencil");
     std::vector<double> canvasTimes, widgetTimes;
     Clock::time_point due = Clock::now();
     const auto timed = [&](QWidget &target, PaintSpy &spy, const QPoint &point,
@@ -240,7 +256,10 @@ void BM_PenToScreenPaired(benchmark::State &state)
     state.counters["canvas_p50_us"] = canvasMedian * 1e6;
     state.counters["floor_p50_us"] = widgetMedian * 1e6;
     state.counters["ratio_p50"] = widgetMedian > 0 ? canvasMedian / widgetMedian : 0;
-    if (canvas.layers.at(0).pixel(penPoint(1)) == qRgb(255, 255, 255))
+    // Charcoal leaves gaps and starts late: anywhere on the layer.
+    QImage white(canvas.layers.at(0).size(), TabletCanvas::LayerFormat);
+    white.fill(Qt::white);
+    if (canvas.layers.at(0) == white)
         state.SkipWithError("the stroke did not land");
 }
 
@@ -258,6 +277,8 @@ BENCHMARK(BM_PenToScreenFloor)
         ->Unit(benchmark::kMicrosecond);
 
 BENCHMARK(BM_PenToScreenPaired)
+        ->Arg(0)
+        ->Arg(LibraryBrushArgument)
         ->ComputeStatistics("min", minimumOf)
         ->UseManualTime()
         ->Iterations(480) // 480 moves on each, four seconds

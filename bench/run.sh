@@ -14,7 +14,7 @@ load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 # floor are timed in the same round, under the same load.
 # bench_move's matrix has 159 cases, each repetition set up anew: MOVE_MIN_TIME
 # (default 0.02) keeps it to about two and a half minutes at 5 repetitions.
-for bench in bench_move bench_history bench_display bench_file bench_latency bench_startup; do
+for bench in bench_move bench_history bench_display bench_file bench_latency bench_librarybrush bench_startup; do
     bench_min_time=$min_time
     [ "$bench" = bench_move ] && bench_min_time=${MOVE_MIN_TIME:-0.02}
     "$build/bench/$bench" --benchmark_repetitions="$reps" --benchmark_report_aggregates_only=true \
@@ -23,4 +23,4 @@ for bench in bench_move bench_history bench_display bench_file bench_latency ben
 done
 echo "nproc: $(nproc); CPU: $(lscpu | sed -n 's/^Model name: *//p'); load average before: $load_before, after: $(cut -d' ' -f1-3 /proc/loadavg)"
 python3 "$(dirname "$0")/report.py" "$out"/bench_move.json "$out"/bench_history.json "$out"/bench_display.json \
-    "$out"/bench_file.json "$out"/bench_latency.json "$out"/bench_startup.json
+    "$out"/bench_file.json "$out"/bench_latency.json "$out"/bench_librarybrush.json "$out"/bench_startup.json

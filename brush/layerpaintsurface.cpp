@@ -48,20 +48,32 @@ void LayerPaintSurface::begin(QImage &target)
     mypaint_surface_begin_atomic(surface());
 }
 
+// libmypaint hands a tile back after each dab's colour read too; the layer
+// gets each tile once, where the batch's dabs reached.
 QRect LayerPaintSurface::end()
 {
     MyPaintRectangle roi{0, 0, 0, 0};
     mypaint_surface_end_atomic(surface(), &roi);
+    const QRect changed = roi.width > 0 && roi.height > 0
+            ? QRect(roi.x, roi.y, roi.width, roi.height) & QRect(QPoint(0, 0), layerSize)
+            : QRect();
+    for (const std::uint64_t key : written)
+        writeBack(int(std::int32_t(key >> 32)), int(std::int32_t(key & 0xffffffffu)), changed);
+    written.clear();
     layer = nullptr;
-    if (roi.width <= 0 || roi.height <= 0)
-        return QRect();
-    return QRect(roi.x, roi.y, roi.width, roi.height) & QRect(QPoint(0, 0), layerSize);
+    return changed;
 }
 
 void LayerPaintSurface::clear()
 {
     tiles.clear();
     captured.clear();
+    written.clear();
+}
+
+qint64 LayerPaintSurface::byteCount() const
+{
+    return qint64(tiles.size()) * TileValues * qint64(sizeof(std::uint16_t));
 }
 
 QRect LayerPaintSurface::tileRect(int tx, int ty) const
@@ -92,9 +104,11 @@ std::uint16_t *LayerPaintSurface::tileAt(int tx, int ty)
     return kept.get();
 }
 
-void LayerPaintSurface::writeBack(int tx, int ty, std::uint16_t *pixels)
+void LayerPaintSurface::writeBack(int tx, int ty, const QRect &changed)
 {
-    const QRect rect = tileRect(tx, ty);
+    std::uint16_t *pixels = tiles[keyOf(tx, ty)].get();
+    const QRect tile = tileRect(tx, ty);
+    const QRect rect = tile & changed;
     QImage &target = *layer;
     for (int y = rect.top(); y <= rect.bottom(); ++y) {
         auto *line = reinterpret_cast<std::uint32_t *>(target.scanLine(y));
@@ -104,11 +118,11 @@ void LayerPaintSurface::writeBack(int tx, int ty, std::uint16_t *pixels)
     }
     // What was painted beyond the layer's edge is not in the layer, so the
     // stroke's later dabs and colour reads must not find it either.
-    if (rect.width() == Side && rect.height() == Side)
+    if (tile.width() == Side && tile.height() == Side)
         return;
     for (int y = 0; y < Side; ++y) {
         for (int x = 0; x < Side; ++x) {
-            if (!rect.contains(tx * Side + x, ty * Side + y))
+            if (!tile.contains(tx * Side + x, ty * Side + y))
                 std::memset(pixels + (y * Side + x) * 4, 0, 4 * sizeof(std::uint16_t));
         }
     }
@@ -133,5 +147,5 @@ void LayerPaintSurface::requestEnd(MyPaintTiledSurface *surface, MyPaintTileRequ
     LayerPaintSurface &self = *reinterpret_cast<Tiled *>(surface)->owner;
     if (request->readonly || request->buffer == self.outside.get())
         return;
-    self.writeBack(request->tx, request->ty, request->buffer);
+    self.written.insert(keyOf(request->tx, request->ty));
 }

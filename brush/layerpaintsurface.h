@@ -15,9 +15,9 @@
 // A libmypaint surface over a layer's 64 x 64 tiles. libmypaint works on its
 // own 15-bit premultiplied RGBA tiles; each tile a stroke touches is read
 // from the layer once and kept at that precision for the rest of the stroke,
-// so that many faint dabs add up as on libmypaint's own surfaces, and is
-// written back into the layer (premultiplied ARGB32) after every batch of
-// dabs. Smudging reads the same tiles. Tiles outside the layer read as
+// so that many faint dabs add up as on libmypaint's own surfaces, and what
+// a batch of dabs changed is written back into the layer (premultiplied
+// ARGB32) at its end. Smudging reads the same tiles. Tiles outside the layer read as
 // transparent and keep nothing.
 class LayerPaintSurface
 {
@@ -38,6 +38,8 @@ public:
     QRect end();
     // Forgets the tiles kept: the next stroke reads the layer afresh.
     void clear();
+    // The bytes of the tiles kept, for the picture's memory budget.
+    qint64 byteCount() const;
 
 private:
     struct Tiled
@@ -48,7 +50,7 @@ private:
     static void requestStart(MyPaintTiledSurface *surface, MyPaintTileRequest *request);
     static void requestEnd(MyPaintTiledSurface *surface, MyPaintTileRequest *request);
     std::uint16_t *tileAt(int tx, int ty);
-    void writeBack(int tx, int ty, std::uint16_t *pixels);
+    void writeBack(int tx, int ty, const QRect &changed);
     QRect tileRect(int tx, int ty) const;
 
     Tiled tiled;
@@ -56,7 +58,8 @@ private:
     QSize layerSize;
     std::unordered_map<std::uint64_t, std::unique_ptr<std::uint16_t[]>> tiles;
     std::unordered_set<std::uint64_t> captured;
-    std::unique_ptr<std::uint16_t[]> outside; // handed out for tiles beyond the layer
+    std::unordered_set<std::uint64_t> written; // in this batch
+    std::unique_ptr<std::uint16_t[]> outside;  // handed out for tiles beyond the layer
 };
 
 #endif // LAYERPAINTSURFACE_H

@@ -138,18 +138,6 @@ QPointF CanvasView::unturn(const QPointF &device) const
     return centre + QPointF(mirror ? -x : x, y);
 }
 
-QPointF CanvasView::returned(const QPointF &unturned) const
-{
-    if (!isTurned())
-        return unturned;
-    qreal c, s;
-    turnOf(turn, &c, &s);
-    QPointF v = unturned - centre;
-    if (mirror)
-        v.setX(-v.x());
-    return centre + QPointF(v.x() * c - v.y() * s, v.x() * s + v.y() * c);
-}
-
 QPoint CanvasView::viewToLayer(const QPointF &view) const
 {
     return deviceToLayer(toDevice(view));

@@ -88,9 +88,8 @@ public:
     static constexpr int DeviceReach = 1 << 24;
 
 private:
-    // Device point to the unturned device point, and back.
+    // Device point to the device point the view shows there unturned.
     QPointF unturn(const QPointF &device) const;
-    QPointF returned(const QPointF &unturned) const;
 
     int z;
     int r = 1;

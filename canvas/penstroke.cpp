@@ -5,6 +5,7 @@
 #include "document/picturedocument.h"
 #include "history/canvashistory.h"
 #include "raster/layergrowth.h"
+#include "raster/memorybudget.h"
 #include "raster/pagepopulator.h"
 
 #include <QStatusTipEvent>
@@ -20,6 +21,7 @@ PenStroke::PenStroke(TabletCanvas &canvas, PictureDocument &document,
     renderer.setBefore(&document.history()->strokeBefore());
     librarySurface.aboutToChange
             = [this](const QRect &rect) { this->document.captureBefore(rect); };
+    document.memoryBudget().addHolder([this] { return librarySurface.byteCount(); });
 }
 
 // The upper half of a cacheKey() numbers the image's data, the lower half
@@ -99,10 +101,14 @@ QRect PenStroke::paintStep(const PointerEvent &event)
 void PenStroke::cover(const QRect &bounds)
 {
     const CanvasView shown = canvas.view();
-    const QRect visible = shown.deviceToLayer(shown.toDevice(canvas.rect()))
-            & QRect(QPoint(0, 0), document.size());
-    const QRect needed = bounds & visible;
+    QRect visible = shown.deviceToLayer(shown.toDevice(canvas.rect()));
     const QImage &layer = document.currentLayerImage();
+    // Most pieces land inside the layer, which lies inside the picture: the
+    // picture's size is looked at only for the others.
+    if (layer.rect().contains(bounds & visible))
+        return;
+    visible &= QRect(QPoint(0, 0), document.size());
+    const QRect needed = bounds & visible;
     if (needed.isEmpty() || layer.rect().contains(needed))
         return;
     QList<QSize> sizes = LayerGrowth::sizesOf(document.layers());
@@ -157,7 +163,7 @@ void PenStroke::prepareLibraryBrush()
 {
     LibraryBrush &brush = *canvas.libraryBrush;
     brush.setColor(canvas.penColor);
-    brush.setRadiusScale(fullPressureWidth(canvas) / StartWidth);
+    brush.setRadiusScale(fullPressureWidth(canvas) * canvas.widthScale / StartWidth);
     brush.setOpacityScale(fullPressureOpacity(canvas));
     brush.setErasing(canvas.deviceKind == TabletCanvas::EraserDevice);
 }

@@ -22,6 +22,7 @@
 #include <QPainter>
 #include <QScopedValueRollback>
 #include <QStatusTipEvent>
+#include <QTimer>
 #include <QUndoStack>
 
 #include <cmath>
@@ -30,6 +31,8 @@
 static constexpr int RingRadius = PointerRing::Radius;
 // The side of the square a press or a release repaints.
 static constexpr int RepaintSquareSize = 100;
+// How long the new width shows at the pointer after a size key.
+static constexpr int SizeShownMilliseconds = 800;
 
 static_assert(int(TabletCanvas::PencilTool) == int(QPainter::CompositionMode_SourceOver)
               && int(TabletCanvas::EraserTool) == int(QPainter::CompositionMode_Clear)
@@ -85,6 +88,10 @@ TabletCanvas::TabletCanvas()
     panMode = false;
     navigator = new ViewNavigator(this);
     connect(navigator, &ViewNavigator::zoomChanged, this, &TabletCanvas::zoomChanged);
+    sizeShownTimer = new QTimer(this);
+    sizeShownTimer->setSingleShot(true);
+    sizeShownTimer->setInterval(SizeShownMilliseconds);
+    connect(sizeShownTimer, &QTimer::timeout, this, [this] { update(); });
 }
 
 TabletCanvas::~TabletCanvas() = default;
@@ -291,12 +298,14 @@ void TabletCanvas::paintEvent(QPaintEvent *event)
     settleSize();
     scheduled = QRect();
     const qreal ratio = devicePixelRatioF(); // read once: it walks to the window's screen
-    const CanvasView shown(zoomFactor, zoomReduction, viewRotation, viewMirrored, panOffset, ratio,
-                           CanvasView(1, QPoint(), ratio).toDevice(rect()).size());
+    const bool plain = zoomReduction <= 1 && viewRotation % 360 == 0 && !viewMirrored;
+    const CanvasView shown = plain
+            ? CanvasView(zoomFactor, panOffset, ratio)
+            : CanvasView(zoomFactor, zoomReduction, viewRotation, viewMirrored, panOffset, ratio,
+                         CanvasView(1, QPoint(), ratio).toDevice(rect()).size());
     const QBrush background = palette().brush(backgroundRole());
     const QColor ringColour = palette().color(QPalette::WindowText);
-    const bool plain = shown.isPlain();
-    if (plain)
+    if (plain && transformed->holdsCopies())
         transformed->release();
     const auto paintDirty = [&](auto &to) {
         for (const QRect &dirty : event->region()) {
@@ -319,7 +328,8 @@ void TabletCanvas::paintEvent(QPaintEvent *event)
     const bool written = ratio == 1 && !sharedPainter()
             && FrameBlit::frameOf(redirected(&redirection), redirection, &frame)
             && paintDirty(frame);
-    if (!written || (ringShown && !ring->stamp(frame, ringPos, ringColour))) {
+    const bool sizeShown = sizeShownTimer->isActive();
+    if (!written || sizeShown || (ringShown && !ring->stamp(frame, ringPos, ringColour))) {
         QPainter painter(this);
         if (!written) { // drawn again whole where the frame could not take all of it
             if (ratio != 1)
@@ -329,6 +339,14 @@ void TabletCanvas::paintEvent(QPaintEvent *event)
         }
         if (ringShown)
             ring->draw(painter, ringPos, ringColour, ratio);
+        if (sizeShown) {
+            const qreal radius = fullPressureWidth() * shown.scale() / ratio / 2;
+            const QPointF centre = ringShown ? QPointF(ringPos) : QRectF(rect()).center();
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(QPen(ringColour, 0));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawEllipse(centre, radius, radius);
+        }
     }
     penStroke->frameShown();
 }
@@ -338,6 +356,38 @@ void TabletCanvas::updateBrush(const PointerEvent *event)
     const PenDynamics::Mapping mapping{alphaSource,  saturationSource, widthSource,   minWidth,
                                        widthDivisor, minOpacity,       opacityDivisor};
     PenDynamics::apply(mapping, *event, {penColor, strokePen, fillBrush});
+    if (widthScale != 1)
+        strokePen.setWidthF(qBound(MinScaledWidth, strokePen.widthF() * widthScale, MaxScaledWidth));
+}
+
+qreal TabletCanvas::fullPressureWidth() const
+{
+    const PenDynamics::Mapping mapping{alphaSource,  saturationSource, widthSource,   minWidth,
+                                       widthDivisor, minOpacity,       opacityDivisor};
+    PointerEvent full;
+    full.pressure = 255;
+    QColor colour = penColor;
+    QPen pen;
+    QBrush brush;
+    PenDynamics::apply(mapping, full, {colour, pen, brush});
+    if (widthScale == 1)
+        return pen.widthF();
+    return qBound(MinScaledWidth, pen.widthF() * widthScale, MaxScaledWidth);
+}
+
+void TabletCanvas::stepWidthScale(int steps)
+{
+    const qreal unscaled = fullPressureWidth() / widthScale;
+    qreal scale = widthScale * std::pow(WidthStep, steps);
+    if (unscaled > 0)
+        scale = qBound(MinScaledWidth / unscaled, scale, MaxScaledWidth / unscaled);
+    // Back at the mapping's own width within rounding: exactly 1, so that
+    // the mapped width is left as it is.
+    if (std::abs(scale - 1) < 1e-9)
+        scale = 1;
+    widthScale = scale;
+    sizeShownTimer->start();
+    update();
 }
 
 Qt::BrushStyle TabletCanvas::brushPattern(float value)
@@ -457,8 +507,33 @@ void TabletCanvas::scheduleRepaint(const QRect &a, const QRect &b, const QRect &
     }
 }
 
+QColor TabletCanvas::shownColourAt(const QPoint &viewPoint) const
+{
+    const QPoint layerPoint = viewToLayer(QPointF(viewPoint) + QPointF(0.5, 0.5));
+    if (!QRect(QPoint(0, 0), pictureDocument->size()).contains(layerPoint))
+        return QColor();
+    QImage pixel(1, 1, LayerCompositor::CompositeFormat);
+    QPainter painter(&pixel);
+    compositor->paint(painter, layers, layerOpacity, QRect(layerPoint, QSize(1, 1)),
+                      QRect(0, 0, 1, 1), palette().brush(backgroundRole()), 1);
+    painter.end();
+    return pixel.pixelColor(0, 0);
+}
+
+// The pen's alpha comes from the pressure or tilt as it paints; the colour
+// taken keeps the hue, saturation and value the picture shows.
+void TabletCanvas::pickColourAt(const QPoint &viewPoint)
+{
+    const QColor shown = shownColourAt(viewPoint);
+    if (!shown.isValid() || shown.rgb() == penColor.rgb())
+        return;
+    penColor = QColor(shown.red(), shown.green(), shown.blue(), penColor.alpha());
+    emit colourPicked(penColor);
+}
+
 void TabletCanvas::liftPen()
 {
+    pickingColour = false;
     if (!penDown)
         return;
     PointerEvent release;
@@ -476,8 +551,27 @@ void TabletCanvas::handlePointer(const PointerEvent &event)
     if (event.hovering)
         liftPen();
 
+    if (pickingColour) {
+        if (event.type == QEvent::MouseMove || event.type == QEvent::MouseButtonPress)
+            pickColourAt(event.pos);
+        if (event.type == QEvent::MouseButtonRelease)
+            pickingColour = false;
+        if (event.type == QEvent::MouseMove) {
+            const QRect oldRing = ringArea(ringPos);
+            ringPos = event.pos;
+            ringShown = true;
+            scheduleRepaint(oldRing, QRect(), ringArea(ringPos));
+        }
+        return;
+    }
+
     switch (event.type) {
     case QEvent::MouseButtonPress:
+        if (!penDown && event.picksColour && !panMode) {
+            pickingColour = true;
+            pickColourAt(event.pos);
+            break;
+        }
         if (!penDown) {
             settleSize();
             penDown = true;

@@ -28,6 +28,7 @@ class LibraryBrush;
 class MemoryBudget;
 class PictureDocument;
 class QPainter;
+class QTimer;
 class QUndoStack;
 class PenStroke;
 class ProvisionalSize;
@@ -120,6 +121,18 @@ public:
     // Zooms, turns, mirrors and fits the view, as the View menu asks.
     ViewNavigator *navigation() const { return navigator; }
 
+    // The Brush menu's Thinner and Thicker: multiplies widthScale by
+    // WidthStep steps times (negative steps divide), held so that a stroke at
+    // full pressure stays between MinScaledWidth and MaxScaledWidth pixels,
+    // and shows the new size at the pointer for a moment.
+    static constexpr qreal WidthStep = 1.2;
+    static constexpr qreal MinScaledWidth = 1;
+    static constexpr qreal MaxScaledWidth = 500;
+    void stepWidthScale(int steps);
+    // The width at full pressure, upright, as the width source and mapping
+    // give it, widthScale applied.
+    qreal fullPressureWidth() const;
+
     QList<QImage> &layers; // index 0 at the bottom
     // Per layer: the opacity last chosen for its white sheet; negative while hidden.
     QList<qint32> &layerOpacity;
@@ -140,14 +153,21 @@ public:
     int zoomReduction = 1;
     int viewRotation = 0;
     bool viewMirrored = false;
-    int alphaSource = 0;           // 0 pressure, 1 tilt, 2 off
-    int saturationSource = 0;      // 0 vertical tilt, 1 horizontal tilt, 2 pressure, 3 off
-    int widthSource = 0;           // 0 pressure, 1 tilt, 2 fixed
+    int alphaSource = 0;      // 0 pressure, 1 tilt, 2 off
+    int saturationSource = 0; // 0 vertical tilt, 1 horizontal tilt, 2 pressure, 3 off
+    int widthSource = 0;      // 0 pressure, 1 tilt, 2 fixed
+    // Applied after the width mapping, whatever the source: 1 leaves the
+    // mapped width as it is; otherwise the scaled width is held to
+    // MinScaledWidth..MaxScaledWidth. A library brush's radius follows it.
+    qreal widthScale = 1;
     int deviceKind = StylusDevice; // a DeviceKind
     QColor penColor;
     QBrush fillBrush;
     QPen strokePen;
     bool penDown = false;
+    // From a press with Ctrl to its release: the pen takes the colour the
+    // view shows under it instead of painting.
+    bool pickingColour = false;
     QPoint recentPoints[3];      // view coordinates, index 0 the newest
     QPoint ringPos;              // view coordinates
     QPointF recentPositions[3];  // recentPoints as the device reported them, finer than a pixel
@@ -156,7 +176,13 @@ public:
     // compositionMode's.
     std::unique_ptr<LibraryBrush> libraryBrush;
 
+    // The colour the view shows at a view point: the visible layers
+    // composited, without the ring; invalid outside the picture.
+    QColor shownColourAt(const QPoint &viewPoint) const;
+
 signals:
+    // The pen colour was taken from the picture.
+    void colourPicked(const QColor &colour);
     // A layer's entry of layerOpacity changed.
     void layerOpacityChanged(int index);
     // The zoom factor changed from the canvas's own navigation (wheel, pinch).
@@ -170,6 +196,7 @@ protected:
 private:
     // The one pen path that mouse and tablet input both feed.
     void handlePointer(const PointerEvent &event);
+    void pickColourAt(const QPoint &viewPoint);
     void showRestored(int layerIndex, const QRect &layerRect);
     void showOpacity(int index);
     void scheduleRepaint(const QRect &a, const QRect &b, const QRect &c);
@@ -184,6 +211,9 @@ private:
 
     QString fileError;
     bool ringShown = false; // only while the pointer is over the canvas
+    // For a moment after the width changed by a key: a circle of the pen's
+    // full-pressure width shown at the pointer.
+    QTimer *sizeShownTimer = nullptr; // a child
     // While a pointer event is handled: the device pixel ratio read at its
     // start (reading it walks to the window's screen, and a move maps
     // points many times); 0 otherwise.

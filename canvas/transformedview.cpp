@@ -84,8 +84,6 @@ qint64 TransformedView::byteCount() const
 
 void TransformedView::release()
 {
-    if (picture.isEmpty() && scratch.isNull())
-        return;
     for (QImage &copy : levels)
         copy = QImage();
     for (QRegion &region : stale)

@@ -51,6 +51,7 @@ public:
     qint64 byteCount() const;
     // Drops the copies, for a view that no longer needs them.
     void release();
+    bool holdsCopies() const { return !picture.isEmpty() || !scratch.isNull(); }
 
 private:
     // The copy halved level times (1 to Levels) of the picture, up to date

@@ -41,6 +41,10 @@ JournalReader::Status JournalReader::read()
         error = file.errorString();
         return outcome;
     }
+    if (file.size() > MaxJournalBytes) {
+        error = tr("it is %1 GiB, far more than a recovery journal holds").arg(file.size() >> 30);
+        return outcome;
+    }
     const QByteArray header = JournalFrame::fileHeader();
     QByteArray start(header.size(), Qt::Uninitialized);
     const qint64 got = file.read(0, start.data(), header.size());

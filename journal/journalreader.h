@@ -29,6 +29,11 @@ public:
         NoMemory, // the picture does not fit in the memory limit: nothing was kept
     };
 
+    // The largest journal read: the writer folds its steps into one record
+    // once they outgrow the picture, whose record holds at most 4 GiB, so a
+    // journal holds a few such records at most.
+    static constexpr qint64 MaxJournalBytes = qint64(16) << 30;
+
     explicit JournalReader(const QString &fileName);
 
     // The memory the picture may take: the memory budget's limit unless set.

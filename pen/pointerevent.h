@@ -27,6 +27,9 @@ struct PointerEvent
     // A move with the primary button up: whatever is under the pointer, the
     // pen is not on the surface.
     bool hovering = false;
+    // Ctrl was held: a press takes the colour under the pointer instead of
+    // painting.
+    bool picksColour = false;
 
     // A mouse carries no pressure, so it draws as a stylus pressed fully.
     // A double-click is a press like any other. Only the primary button
@@ -41,6 +44,7 @@ struct PointerEvent
         pointer.mouse = true;
         pointer.hovering
                 = pointer.type == QEvent::MouseMove && !event.buttons().testFlag(Qt::LeftButton);
+        pointer.picksColour = event.modifiers().testFlag(Qt::ControlModifier);
         return pointer;
     }
 
@@ -62,6 +66,7 @@ struct PointerEvent
         pointer.time = qint64(event.timestamp());
         pointer.hovering
                 = pointer.type == QEvent::MouseMove && !event.buttons().testFlag(Qt::LeftButton);
+        pointer.picksColour = event.modifiers().testFlag(Qt::ControlModifier);
         return pointer;
     }
 

@@ -159,74 +159,57 @@ inline Word divide255(Word n)
     return Word((m + (m >> 8)) >> 8);
 }
 
-template<typename Term>
-void separableBytes(BytePlanes &d, const BytePlanes &s)
-{
-    Word *const dc[3] = {d.r, d.g, d.b};
-    const Word *const sc[3] = {s.r, s.g, s.b};
-    for (int k = 0; k < 3; ++k) {
-        Word *const cb = dc[k];
-        const Word *const cs = sc[k];
-        for (int i = 0; i < Chunk; ++i) {
-            const Word as = s.a[i], ab = d.a[i];
-            cb[i] = divide255(Word(cs[i] * (255 - ab) + cb[i] * (255 - as)
-                                   + Term::term(cs[i], cb[i], as, ab)));
-        }
-    }
-    for (int i = 0; i < Chunk; ++i)
-        d.a[i] = divide255(Word(255 * (s.a[i] + d.a[i]) - s.a[i] * d.a[i]));
-}
-
 // The Porter-Duff operators and plus: the same formula for the colours and
-// the alpha.
-template<typename Operator>
-void operatorBytes(BytePlanes &d, const BytePlanes &s)
+// the alpha, on bytes or (with the overload for floats) on floats.
+template<typename Operator, typename Planes>
+void operatorPlanes(Planes &d, const Planes &s)
 {
-    Word *const dc[4] = {d.r, d.g, d.b, d.a};
-    const Word *const sc[4] = {s.r, s.g, s.b, s.a};
+    using Channel = std::remove_reference_t<decltype(d.a[0])>;
+    Channel *const dc[4] = {d.r, d.g, d.b, d.a};
+    const Channel *const sc[4] = {s.r, s.g, s.b, s.a};
     for (int k = 0; k < 4; ++k) {
-        Word *const cb = dc[k];
-        const Word *const cs = sc[k];
+        Channel *const cb = dc[k];
+        const Channel *const cs = sc[k];
         for (int i = 0; i < Chunk; ++i)
-            cb[i] = Operator::bytes(cs[i], cb[i], s.a[i], d.a[i]);
+            cb[i] = Operator::apply(cs[i], cb[i], s.a[i], d.a[i]);
     }
 }
 
 struct SourceOver
 {
     template<typename T>
-    static T bytes(T cs, T cb, T as, T)
+    static T apply(T cs, T cb, T as, T)
     {
         return divide255(T(255 * cs + cb * (255 - as)));
     }
-    static float floats(float cs, float cb, float as, float) { return cs + cb * (1.0f - as); }
+    static float apply(float cs, float cb, float as, float) { return cs + cb * (1.0f - as); }
 };
 struct DestinationIn
 {
     template<typename T>
-    static T bytes(T, T cb, T as, T)
+    static T apply(T, T cb, T as, T)
     {
         return divide255(T(cb * as));
     }
-    static float floats(float, float cb, float as, float) { return cb * as; }
+    static float apply(float, float cb, float as, float) { return cb * as; }
 };
 struct DestinationOut
 {
     template<typename T>
-    static T bytes(T, T cb, T as, T)
+    static T apply(T, T cb, T as, T)
     {
         return divide255(T(cb * (255 - as)));
     }
-    static float floats(float, float cb, float as, float) { return cb * (1.0f - as); }
+    static float apply(float, float cb, float as, float) { return cb * (1.0f - as); }
 };
 struct SourceAtop
 {
     template<typename T>
-    static T bytes(T cs, T cb, T as, T ab)
+    static T apply(T cs, T cb, T as, T ab)
     {
         return divide255(T(cs * ab + cb * (255 - as)));
     }
-    static float floats(float cs, float cb, float as, float ab)
+    static float apply(float cs, float cb, float as, float ab)
     {
         return cs * ab + cb * (1.0f - as);
     }
@@ -234,11 +217,11 @@ struct SourceAtop
 struct DestinationAtop
 {
     template<typename T>
-    static T bytes(T cs, T cb, T as, T ab)
+    static T apply(T cs, T cb, T as, T ab)
     {
         return divide255(T(cs * (255 - ab) + cb * as));
     }
-    static float floats(float cs, float cb, float as, float ab)
+    static float apply(float cs, float cb, float as, float ab)
     {
         return cs * (1.0f - ab) + cb * as;
     }
@@ -246,12 +229,12 @@ struct DestinationAtop
 struct Plus
 {
     template<typename T>
-    static T bytes(T cs, T cb, T, T)
+    static T apply(T cs, T cb, T, T)
     {
         using std::min;
         return min(T(cs + cb), T(255));
     }
-    static float floats(float cs, float cb, float, float) { return std::min(cs + cb, 1.0f); }
+    static float apply(float cs, float cb, float, float) { return std::min(cs + cb, 1.0f); }
 };
 
 template<void (*step)(BytePlanes &, const BytePlanes &)>
@@ -272,7 +255,7 @@ template<typename Term>
 struct UniformSeparable
 {
     template<typename T>
-    static T bytes(T cs, T cb, T as, T ab)
+    static T apply(T cs, T cb, T as, T ab)
     {
         return divide255(T(cs * (255 - ab) + cb * (255 - as) + Term::term(cs, cb, as, ab)));
     }
@@ -377,8 +360,8 @@ int blendVectors(quint32 *dst, const quint32 *src, int count)
         }
         const Lanes csLow = _mm_unpacklo_epi8(s, zero), cbLow = _mm_unpacklo_epi8(d, zero);
         const Lanes csHigh = _mm_unpackhi_epi8(s, zero), cbHigh = _mm_unpackhi_epi8(d, zero);
-        const Lanes low = Formula::bytes(csLow, cbLow, alphas(csLow), alphas(cbLow));
-        const Lanes high = Formula::bytes(csHigh, cbHigh, alphas(csHigh), alphas(cbHigh));
+        const Lanes low = Formula::apply(csLow, cbLow, alphas(csLow), alphas(cbLow));
+        const Lanes high = Formula::apply(csHigh, cbHigh, alphas(csHigh), alphas(cbHigh));
         _mm_storeu_si128(to, _mm_packus_epi16(low.v, high.v));
     }
     return i;
@@ -440,34 +423,36 @@ inline float unpremultiplied(float c, float a)
     return c / std::max(a, Tiny);
 }
 
-template<typename Term>
-void termFloats(FloatPlanes &d, const FloatPlanes &s)
+// The separable modes of the terms above on bytes (255 times the result,
+// then divided) or on floats (the result itself): cs (1 - ab) + cb (1 - as)
+// + T for the colours, as + ab - as ab for the alpha.
+inline Word settled(Word n)
 {
-    float *const dc[3] = {d.r, d.g, d.b};
-    const float *const sc[3] = {s.r, s.g, s.b};
+    return divide255(n);
+}
+inline float settled(float value)
+{
+    return value;
+}
+
+template<typename Term, typename Planes>
+void separablePlanes(Planes &d, const Planes &s)
+{
+    using Channel = std::remove_reference_t<decltype(d.a[0])>;
+    const int one = std::is_same_v<Channel, float> ? 1 : 255;
+    Channel *const dc[3] = {d.r, d.g, d.b};
+    const Channel *const sc[3] = {s.r, s.g, s.b};
     for (int k = 0; k < 3; ++k) {
-        float *const cb = dc[k];
-        const float *const cs = sc[k];
+        Channel *const cb = dc[k];
+        const Channel *const cs = sc[k];
         for (int i = 0; i < Chunk; ++i) {
-            const float as = s.a[i], ab = d.a[i];
-            cb[i] = cs[i] * (1.0f - ab) + cb[i] * (1.0f - as) + Term::term(cs[i], cb[i], as, ab);
+            const Channel as = s.a[i], ab = d.a[i];
+            cb[i] = settled(Channel(cs[i] * (one - ab) + cb[i] * (one - as)
+                                    + Term::term(cs[i], cb[i], as, ab)));
         }
     }
     for (int i = 0; i < Chunk; ++i)
-        d.a[i] = s.a[i] + d.a[i] - s.a[i] * d.a[i];
-}
-
-template<typename Operator>
-void operatorFloats(FloatPlanes &d, const FloatPlanes &s)
-{
-    float *const dc[4] = {d.r, d.g, d.b, d.a};
-    const float *const sc[4] = {s.r, s.g, s.b, s.a};
-    for (int k = 0; k < 4; ++k) {
-        float *const cb = dc[k];
-        const float *const cs = sc[k];
-        for (int i = 0; i < Chunk; ++i)
-            cb[i] = Operator::floats(cs[i], cb[i], s.a[i], d.a[i]);
-    }
+        d.a[i] = settled(Channel(one * (s.a[i] + d.a[i]) - s.a[i] * d.a[i]));
 }
 
 // The blend functions of the separable modes whose premultiplied form
@@ -644,9 +629,9 @@ template<typename Term>
 void termMode(quint32 *dst, const quint32 *src, int count, float opacity)
 {
     if (opacity >= 1.0f)
-        blendBytes<separableBytes<Term>>(dst, src, count);
+        blendBytes<separablePlanes<Term, BytePlanes>>(dst, src, count);
     else
-        blendFloats<termFloats<Term>>(dst, src, count, opacity);
+        blendFloats<separablePlanes<Term, FloatPlanes>>(dst, src, count, opacity);
 }
 
 // The modes the vectors can take, at full opacity; the rest of the row, and
@@ -668,15 +653,15 @@ void uniformMode(quint32 *dst, const quint32 *src, int count, float opacity)
 template<typename Operator>
 void uniformOperator(quint32 *dst, const quint32 *src, int count, float opacity)
 {
-    uniformMode<Operator, operatorBytes<Operator>, operatorFloats<Operator>>(dst, src, count,
-                                                                             opacity);
+    uniformMode<Operator, operatorPlanes<Operator, BytePlanes>,
+                operatorPlanes<Operator, FloatPlanes>>(dst, src, count, opacity);
 }
 
 template<typename Term>
 void uniformTerm(quint32 *dst, const quint32 *src, int count, float opacity)
 {
-    uniformMode<UniformSeparable<Term>, separableBytes<Term>, termFloats<Term>>(dst, src, count,
-                                                                                opacity);
+    uniformMode<UniformSeparable<Term>, separablePlanes<Term, BytePlanes>,
+                separablePlanes<Term, FloatPlanes>>(dst, src, count, opacity);
 }
 
 template<typename Function>

@@ -288,6 +288,10 @@ Es gibt KEINE GARANTIE, soweit gesetzlich zulässig.
         <source>it is damaged at record %1</source>
         <translation>es ist bei Eintrag %1 beschädigt</translation>
     </message>
+    <message>
+        <source>it is %1 GiB, far more than a recovery journal holds</source>
+        <translation>es ist %1 GiB groß, weit mehr, als ein Wiederherstellungsjournal enthält</translation>
+    </message>
 </context>
 <context>
     <name>JournalRecord</name>
@@ -735,6 +739,22 @@ Für das Stiftgerät angepasst von den Nibora-Entwicklern.</translation>
     <message>
         <source>The brush %1 cannot be used: %2</source>
         <translation>Der Pinsel %1 ist nicht verwendbar: %2</translation>
+    </message>
+    <message>
+        <source>&amp;Thinner</source>
+        <translation>&amp;Dünner</translation>
+    </message>
+    <message>
+        <source>[</source>
+        <translation>[</translation>
+    </message>
+    <message>
+        <source>T&amp;hicker</source>
+        <translation>D&amp;icker</translation>
+    </message>
+    <message>
+        <source>]</source>
+        <translation>]</translation>
     </message>
 </context>
 <context>

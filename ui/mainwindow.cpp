@@ -79,6 +79,10 @@ MainWindow::MainWindow(TabletCanvas *canvas) : QMainWindow(nullptr)
         connect(*entry.button, &QPushButton::clicked, this, entry.slot);
         connect(*entry.button, &QPushButton::clicked, panelState, &PanelState::refresh);
     }
+    // The window is shown already, and a central widget would be shown only
+    // once the event loop runs: hidden, the canvas could not take the
+    // keyboard, which the window, activated, would give to the first button.
+    canvas->show();
     canvas->setFocus();
     // The zoom the canvas's own navigation or the View menu set shows on
     // the panel; the mirror entry follows the view.
@@ -145,6 +149,18 @@ void MainWindow::showFile()
     setWindowModified(!document->isSaved());
 }
 
+void MainWindow::restoreWindowGeometry(const QSettings &settings)
+{
+    const QByteArray saved = settings.value(QLatin1String(GeometryKey)).toByteArray();
+    if (!saved.isEmpty())
+        restoreGeometry(saved);
+}
+
+void MainWindow::saveWindowGeometry(QSettings &settings) const
+{
+    settings.setValue(QLatin1String(GeometryKey), saveGeometry());
+}
+
 // Menus and menu commands
 
 // A standard key's sequences on this platform and the given ones beside
@@ -169,6 +185,14 @@ void MainWindow::createActions()
     brushLibraryAction = new QAction(tr("Brush &Library..."), this);
     brushLibraryAction->setStatusTip(tr("Paint with a brush of the MyPaint collection"));
     connect(brushLibraryAction, &QAction::triggered, this, &MainWindow::brushLibraryAct);
+
+    // Whatever the width source: the canvas scales the width it maps.
+    thinnerAction = new QAction(tr("&Thinner"), this);
+    thinnerAction->setShortcut(QKeySequence(tr("[")));
+    connect(thinnerAction, &QAction::triggered, canvas, [this] { canvas->stepWidthScale(-1); });
+    thickerAction = new QAction(tr("T&hicker"), this);
+    thickerAction->setShortcut(QKeySequence(tr("]")));
+    connect(thickerAction, &QAction::triggered, canvas, [this] { canvas->stepWidthScale(1); });
 
     layerOpacityAction = new QAction(tr("&Layer opacity..."), this);
     connect(layerOpacityAction, &QAction::triggered, this, &MainWindow::set2layerAlpha);
@@ -393,6 +417,9 @@ void MainWindow::createMenus()
     brushMenu = menuBar()->addMenu(tr("&Brush"));
     brushMenu->addAction(colorAction);
     brushMenu->addAction(brushLibraryAction);
+    brushMenu->addSeparator();
+    brushMenu->addAction(thinnerAction);
+    brushMenu->addAction(thickerAction);
 
     layersMenu = menuBar()->addMenu(tr("&Layers"));
     layersMenu->addAction(layerOpacityAction);

@@ -10,6 +10,7 @@
 class QAction;
 class QActionGroup;
 class QMenu;
+class QSettings;
 class FileCommands;
 class PanelLayout;
 class PanelState;
@@ -32,10 +33,19 @@ public:
     explicit MainWindow(TabletCanvas *canvas);
     ~MainWindow() override;
 
+    // The window's place, size and state (maximized, full screen) as the last
+    // run left them, kept in settings under GeometryKey; without them the
+    // window stays as the design has it, maximized.
+    static constexpr const char *GeometryKey = "window/geometry";
+    void restoreWindowGeometry(const QSettings &settings);
+    void saveWindowGeometry(QSettings &settings) const;
+
     TabletCanvas *canvas = nullptr; // the central widget, owned through it
 
     QAction *colorAction = nullptr;
     QAction *brushLibraryAction = nullptr;
+    QAction *thinnerAction = nullptr;
+    QAction *thickerAction = nullptr;
     QAction *layerOpacityAction = nullptr;
     QActionGroup *alphaGroup = nullptr;
     QAction *alphaByPressure = nullptr;

@@ -4,6 +4,8 @@
 #include <QByteArray>
 #include <QColor>
 #include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QList>
 #include <QPointF>
 
@@ -37,6 +39,25 @@ inline quint32 to8(quint32 value15)
     return (qMin(value15, 1u << 15) * 255 + (1u << 14)) >> 15;
 }
 
+// The brush file without the inputs this libmypaint does not know (a newer
+// one's): its reader warns about them and does not leave the brush whole.
+inline QByteArray withoutUnknownInputs(const QByteArray &json)
+{
+    QJsonObject root = QJsonDocument::fromJson(json).object();
+    QJsonObject settings = root.value(QLatin1String("settings")).toObject();
+    for (auto setting = settings.begin(); setting != settings.end(); ++setting) {
+        QJsonObject entry = setting.value().toObject();
+        QJsonObject inputs = entry.value(QLatin1String("inputs")).toObject();
+        for (const QString &input : inputs.keys())
+            if (mypaint_brush_input_from_cname(input.toUtf8().constData()) < 0)
+                inputs.remove(input);
+        entry.insert(QLatin1String("inputs"), inputs);
+        setting.value() = entry;
+    }
+    root.insert(QLatin1String("settings"), settings);
+    return QJsonDocument(root).toJson();
+}
+
 // The tile buffer of the fixed surface at tile (tx, ty), for f to read or write.
 inline void withTile(MyPaintSurface *surface, int tx, int ty, bool readonly,
                      const std::function<void(quint16 *)> &f)
@@ -47,6 +68,21 @@ inline void withTile(MyPaintSurface *surface, int tx, int ty, bool readonly,
     mypaint_tiled_surface_tile_request_start(tiled, &request);
     f(request.buffer);
     mypaint_tiled_surface_tile_request_end(tiled, &request);
+}
+
+// Whether the brush maps its smudge bucket from an input: libmypaint 1.6
+// then reads smudge buckets it never initialised (valgrind shows it), so
+// the brush does not repeat its strokes exactly.
+inline bool usesSmudgeBuckets(const QByteArray &json)
+{
+    const QJsonObject bucket = QJsonDocument::fromJson(json)
+                                       .object()
+                                       .value(QLatin1String("settings"))
+                                       .toObject()
+                                       .value(QLatin1String("smudge_bucket"))
+                                       .toObject();
+    return bucket.value(QLatin1String("base_value")).toDouble() != 0
+            || !bucket.value(QLatin1String("inputs")).toObject().isEmpty();
 }
 
 // The stroke of samples over background (premultiplied ARGB32, its sides
@@ -79,9 +115,10 @@ inline QImage paint(const QByteArray &json, const QImage &background,
         }
     }
 
+    const QByteArray readable = withoutUnknownInputs(json);
     MyPaintBrush *brush = mypaint_brush_new_with_buckets(256);
     mypaint_brush_from_defaults(brush);
-    mypaint_brush_from_string(brush, json.constData());
+    mypaint_brush_from_string(brush, readable.constData());
     setup(brush);
     mypaint_brush_reset(brush);
     mypaint_brush_new_stroke(brush);

@@ -13,6 +13,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -249,6 +250,7 @@ private slots:
     void presetsSetWidthAndOpacity();
     void zoomMagnifiesAboutLayerOrigin();
     void panDragMovesView();
+    void viewZoomsOutFitsRotatesAndMirrors();
     void eraserClearsStroke();
     void otherButtonsDrawNothing();
     void undoAndRedoStroke();
@@ -259,6 +261,7 @@ private slots:
     void killDuringJournalWriteLosesAtMostThatStroke();
     void restoredWindowKeepsWholePanel();
     void exitFromFileMenuEndsWithZero();
+    void exitKeepsWindowGeometry();
     void signalOnUntouchedPictureLeavesNothing_data();
     void signalOnUntouchedPictureLeavesNothing();
     void signalOnChangedPictureKeepsItForNextStart();
@@ -1418,6 +1421,86 @@ void EndToEndTest::panDragMovesView()
     m_withStrokes = drawn;
 }
 
+// The View menu's keys on the real window: zoomed out about the centre the
+// picture shrinks into the window's background, Fit Picture brings it back
+// whole (here at zoom 1), a rotation turns it about the centre, a mirror
+// flips it left to right, and a Space drag in the mirrored view moves it
+// with the pointer. Each is undone, and the view is as before.
+void EndToEndTest::viewZoomsOutFitsRotatesAndMirrors()
+{
+    const Run activate
+            = run(QStringLiteral("xdotool"),
+                  {QStringLiteral("windowactivate"), QStringLiteral("--sync"), m_window});
+    QVERIFY2(activate.ok, qPrintable(activate.error));
+    const auto xdotool = [this](const QStringList &arguments) {
+        const Run done = run(QStringLiteral("xdotool"), arguments);
+        return done.ok ? QString() : done.error;
+    };
+    const auto key = [&](const char *keys) {
+        return xdotool({QStringLiteral("key"), QLatin1String(keys)});
+    };
+    const QString shots = qEnvironmentVariable("NIBORA_E2E_SCREENSHOTS");
+    const auto keep = [&shots](const QImage &frame, const char *name) {
+        return shots.isEmpty() || frame.save(QDir(shots).filePath(QLatin1String(name)));
+    };
+    const QRect canvas = canvasArea();
+    const QPoint centre = canvas.center();
+    const QRgb white = qRgb(255, 255, 255);
+
+    QImage reduced;
+    CHECK(key("ctrl+minus"));
+    CHECK(park(&reduced));
+    // The canvas's corner shows the background, its centre the picture's.
+    QVERIFY((reduced.pixel(canvas.topLeft() + QPoint(4, 4)) & 0xffffff) != (white & 0xffffff));
+    QVERIFY((reduced.pixel(canvas.bottomRight() - QPoint(4, 4)) & 0xffffff) != (white & 0xffffff));
+    QVERIFY(keep(reduced, "nibora-zoomed-out.png"));
+    QImage fitted;
+    CHECK(key("ctrl+0"));
+    CHECK(park(&fitted));
+    CHECK(compareUnmoved(fitted, m_withStrokes, QStringLiteral("the picture fitted")));
+
+    QImage rotated;
+    CHECK(key("ctrl+bracketright"));
+    CHECK(key("ctrl+bracketright"));
+    CHECK(park(&rotated));
+    // Turned 30 degrees about the centre: the corners show the background.
+    QVERIFY((rotated.pixel(canvas.topLeft() + QPoint(4, 4)) & 0xffffff) != (white & 0xffffff));
+    QVERIFY(std::abs(qGray(rotated.pixel(centre)) - qGray(m_withStrokes.pixel(centre))) <= 8);
+    QVERIFY(keep(rotated, "nibora-rotated.png"));
+    QImage straight;
+    CHECK(key("ctrl+backslash"));
+    CHECK(park(&straight));
+    CHECK(compareUnmoved(straight, m_withStrokes, QStringLiteral("the rotation reset")));
+
+    // Mirrored: the canvas's pixel x shows what x' = width - 1 - x showed.
+    const int width = canvas.width();
+    const auto mirroredFrom = [width](const QPoint &q) { return QPoint(width - 1 - q.x(), q.y()); };
+    QImage mirrored;
+    CHECK(key("ctrl+m"));
+    CHECK(park(&mirrored));
+    CHECK(compareMapped(mirrored, m_withStrokes, mirroredFrom, QStringLiteral("mirrored")));
+    QVERIFY(keep(mirrored, "nibora-mirrored.png"));
+
+    // A Space drag by (-120, -80) moves the mirrored picture with the pointer.
+    const QPoint offset(120, 80);
+    const QPoint from = canvas.topLeft() + QPoint(500, 500);
+    CHECK(xdotool({QStringLiteral("keydown"), QStringLiteral("space")}));
+    CHECK(drag(from, from - offset));
+    CHECK(xdotool({QStringLiteral("keyup"), QStringLiteral("space")}));
+    QImage panned;
+    CHECK(park(&panned));
+    CHECK(compareMapped(
+            panned, mirrored, [&](const QPoint &q) { return q + offset; },
+            QStringLiteral("the mirrored view panned")));
+    CHECK(xdotool({QStringLiteral("keydown"), QStringLiteral("space")}));
+    CHECK(drag(from - offset, from));
+    CHECK(xdotool({QStringLiteral("keyup"), QStringLiteral("space")}));
+    QImage back;
+    CHECK(key("ctrl+m"));
+    CHECK(park(&back));
+    CHECK(compareUnmoved(back, m_withStrokes, QStringLiteral("the view back as it was")));
+}
+
 // Only the primary button draws: right and middle drags across the canvas,
 // over strokes and blank paper, leave every pixel as it was.
 void EndToEndTest::otherButtonsDrawNothing()
@@ -1919,6 +2002,21 @@ void EndToEndTest::exitFromFileMenuEndsWithZero()
              QString());
     // A clean exit leaves no journal behind.
     QCOMPARE(journals(), QStringList());
+}
+
+// The window's geometry, restored to a smaller size by the steps before, is
+// kept in the settings at the exit, for the next start (whose restoring the
+// unit tests check). The steps after this one start maximized windows, as
+// from a first start: the kept geometry goes.
+void EndToEndTest::exitKeepsWindowGeometry()
+{
+    QSettings settings(m_home->filePath(QStringLiteral("config/Nibora/nibora.conf")),
+                       QSettings::IniFormat);
+    const QByteArray kept = settings.value(QStringLiteral("window/geometry")).toByteArray();
+    QVERIFY2(!kept.isEmpty(), "no window geometry kept at the exit");
+    settings.remove(QStringLiteral("window/geometry"));
+    settings.sync();
+    QCOMPARE(settings.status(), QSettings::NoError);
 }
 
 void EndToEndTest::signalOnUntouchedPictureLeavesNothing_data()

@@ -1,7 +1,9 @@
 #include "raster/groupcompositor.h"
 #include "raster/rasterconstants.h"
 
-#include <QRandomGenerator>
+#include "imagediff.h"
+#include "noiselayer.h"
+
 #include <QtTest>
 
 #include <vector>
@@ -20,23 +22,6 @@ QImage filled(const QSize &size, quint32 pixel)
 {
     QImage image(size, Raster::LayerFormat);
     image.fill(pixel);
-    return image;
-}
-
-// Valid premultiplied noise, alpha over the whole range.
-QImage noise(const QSize &size, quint32 seed)
-{
-    QRandomGenerator random(seed);
-    QImage image(size, Raster::LayerFormat);
-    for (int y = 0; y < size.height(); ++y) {
-        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
-        for (int x = 0; x < size.width(); ++x) {
-            const quint32 bits = random.generate();
-            const int alpha = (bits & 3) == 0 ? 0 : (bits & 3) == 1 ? 255 : int(bits >> 24);
-            line[x] = qPremultiply(qRgba(int(bits >> 2) & 255, int(bits >> 10) & 255,
-                                         int(bits >> 16) & 255, alpha));
-        }
-    }
     return image;
 }
 
@@ -63,24 +48,6 @@ CompositeLayer group(Layers children, bool isolated, qreal opacity = 1.0,
     return layer;
 }
 
-QString hex(quint32 value)
-{
-    return QStringLiteral("%1").arg(value, 8, 16, QLatin1Char('0'));
-}
-
-// The first pixel of image other than expected, as a message.
-QString firstPixelOtherThan(const QImage &image, quint32 expected)
-{
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (image.pixel(x, y) != expected)
-                return QStringLiteral("(%1, %2): %3, expected %4")
-                        .arg(x)
-                        .arg(y)
-                        .arg(hex(image.pixel(x, y)), hex(expected));
-    return {};
-}
-
 // A tree that uses every kind of node: layers reaching beyond the picture
 // on every side, a non-separable mode, a partly transparent layer, an
 // isolated group with a mode, a pass-through group at part opacity holding
@@ -89,13 +56,13 @@ QString firstPixelOtherThan(const QImage &image, quint32 expected)
 Layers mixedTree()
 {
     return {
-            raster(noise(QSize(50, 40), 1), BlendMode::SourceOver, 1.0, QPoint(-5, -5)),
-            raster(noise(QSize(20, 20), 2), BlendMode::Hue, 1.0, QPoint(30, 18)),
-            group({raster(noise(QSize(25, 12), 3), BlendMode::SourceOver, 0.7, QPoint(3, 4)),
-                   raster(noise(QSize(10, 30), 4), BlendMode::Screen, 1.0, QPoint(15, -10))},
+            raster(noiseLayer(QSize(50, 40), 1), BlendMode::SourceOver, 1.0, QPoint(-5, -5)),
+            raster(noiseLayer(QSize(20, 20), 2), BlendMode::Hue, 1.0, QPoint(30, 18)),
+            group({raster(noiseLayer(QSize(25, 12), 3), BlendMode::SourceOver, 0.7, QPoint(3, 4)),
+                   raster(noiseLayer(QSize(10, 30), 4), BlendMode::Screen, 1.0, QPoint(15, -10))},
                   false, 1.0, BlendMode::Multiply),
-            group({raster(noise(QSize(30, 10), 5), BlendMode::Multiply, 1.0, QPoint(-8, 20)),
-                   raster(noise(QSize(12, 12), 6), BlendMode::ColorDodge, 0.5, QPoint(8, 8))},
+            group({raster(noiseLayer(QSize(30, 10), 5), BlendMode::Multiply, 1.0, QPoint(-8, 20)),
+                   raster(noiseLayer(QSize(12, 12), 6), BlendMode::ColorDodge, 0.5, QPoint(8, 8))},
                   false, 0.6),
             group({raster(filled(QSize(40, 30), 0x80402010)),
                    raster(filled(QSize(6, 5), 0xff000000), BlendMode::DestinationIn, 1.0,
@@ -178,13 +145,12 @@ void TestGroupCompositor::groups()
     QFETCH(quint32, expected);
     QImage target = filled(QSize(4, 3), backdrop);
     QVERIFY(GroupCompositor::composite(layers, &target));
-    const QString other = firstPixelOtherThan(target, expected);
-    QVERIFY2(other.isEmpty(), qPrintable(other));
+    QCOMPARE(firstDifference(target, filled(target.size(), expected)), QString());
 }
 
 void TestGroupCompositor::layerBeyondThePictureIsCroppedToTheArea()
 {
-    const QImage layer = noise(QSize(10, 8), 7);
+    const QImage layer = noiseLayer(QSize(10, 8), 7);
     const QImage shown = GroupCompositor::render(
             {raster(layer, BlendMode::SourceOver, 1.0, QPoint(-3, -2))}, QRect(0, 0, 5, 4));
     QCOMPARE(shown, layer.copy(3, 2, 5, 4));
@@ -213,7 +179,7 @@ void TestGroupCompositor::anyAreaMatchesTheWholePicture()
     QCOMPARE(part, whole.copy(area.translated(-everything.topLeft())));
 
     // The same laid onto a backdrop already there.
-    QImage target = noise(area.size(), 8);
+    QImage target = noiseLayer(area.size(), 8);
     QImage wholeOnBackdrop = filled(everything.size(), 0);
     for (int y = 0; y < area.height(); ++y)
         for (int x = 0; x < area.width(); ++x)
@@ -248,16 +214,11 @@ void TestGroupCompositor::destinationInClearsOutsideItsBounds()
     QFETCH(quint32, outside);
     QImage target = filled(QSize(6, 6), Red);
     QVERIFY(GroupCompositor::composite(layers, &target));
-    for (int y = 0; y < 6; ++y) {
-        for (int x = 0; x < 6; ++x) {
-            const bool in = QRect(2, 2, 2, 2).contains(x, y);
-            QVERIFY2(target.pixel(x, y) == (in ? inside : outside),
-                     qPrintable(QStringLiteral("(%1, %2): %3")
-                                        .arg(x)
-                                        .arg(y)
-                                        .arg(hex(target.pixel(x, y)))));
-        }
-    }
+    QImage expected = filled(QSize(6, 6), outside);
+    for (int y = 2; y < 4; ++y)
+        for (int x = 2; x < 4; ++x)
+            expected.setPixel(x, y, inside);
+    QCOMPARE(firstDifference(target, expected), QString());
 }
 
 void TestGroupCompositor::targetOfAnotherFormatIsConverted()
@@ -267,8 +228,7 @@ void TestGroupCompositor::targetOfAnotherFormatIsConverted()
     QVERIFY(GroupCompositor::composite({raster(filled(QSize(3, 2), 0x80008000))}, &target));
     QCOMPARE(target.format(), Raster::LayerFormat);
     // Half green over half red: alpha 0.75, red 0.25, green 0.5.
-    const QString other = firstPixelOtherThan(target, 0xc0408000);
-    QVERIFY2(other.isEmpty(), qPrintable(other));
+    QCOMPARE(firstDifference(target, filled(target.size(), 0xc0408000)), QString());
 }
 
 QTEST_APPLESS_MAIN(TestGroupCompositor)

@@ -228,12 +228,15 @@ void JournalReaderTest::journalThatIsNoRegularFileIsRefused_data()
                             << "it is not a regular file";
     QTest::newRow("missing") << "missing"
                              << "No such file or directory";
+    QTest::newRow("larger than any journal")
+            << "sparse"
+            << "it is 17 GiB, far more than a recovery journal holds";
     QTest::newRow("not a journal") << "text"
                                    << "it is not a recovery journal";
 }
 
-// Each is refused at once: /dev/zero was read forever, and a pipe without a
-// writer would block the start.
+// Each is refused at once: /dev/zero was read forever, a pipe without a
+// writer would block the start, and a file of many GiB takes long to read.
 void JournalReaderTest::journalThatIsNoRegularFileIsRefused()
 {
     QFETCH(QString, kind);
@@ -253,6 +256,12 @@ void JournalReaderTest::journalThatIsNoRegularFileIsRefused()
         QVERIFY(QDir().mkpath(path));
     } else if (kind == QLatin1String("text")) {
         QVERIFY(writeFile(path, "Not a journal at all, only some text.\n"));
+    } else if (kind == QLatin1String("sparse")) {
+        // A journal's start, then a hole: nothing on the disk, 17 GiB to read.
+        QFile sparse(path);
+        QVERIFY(sparse.open(QIODevice::WriteOnly));
+        QVERIFY(sparse.write(JournalFrame::fileHeader()) == JournalFrame::fileHeader().size());
+        QVERIFY(sparse.resize(qint64(17) << 30));
     }
     JournalReader reader(path);
     QCOMPARE(reader.read(), JournalReader::Unusable);

@@ -14,6 +14,7 @@
 #include "journal/journalwriter.h"
 #include "journal/recoveryjournal.h"
 #include "mypaintreference.h"
+#include "raster/memorybudget.h"
 #include "strokecanvas.h"
 #include "tabletdevice.h"
 
@@ -66,7 +67,8 @@ QList<BrushSample> brushSamples(const QList<PenSample> &pen, bool mouse = false)
     return samples;
 }
 
-void sendPen(QWidget *canvas, const QPointingDevice *device, const QList<PenSample> &samples)
+void sendPen(QWidget *canvas, const QPointingDevice *device, const QList<PenSample> &samples,
+             bool release = true)
 {
     for (qsizetype i = 0; i < samples.size(); ++i) {
         const PenSample &s = samples[i];
@@ -77,11 +79,13 @@ void sendPen(QWidget *canvas, const QPointingDevice *device, const QList<PenSamp
         event.setTimestamp(quint64(s.time));
         QCoreApplication::sendEvent(canvas, &event);
     }
-    QTabletEvent release(QEvent::TabletRelease, device, samples.last().position,
-                         canvas->mapToGlobal(samples.last().position), 0, 0, 0, 0, 0, 0,
-                         Qt::NoModifier, Qt::LeftButton, Qt::NoButton);
-    release.setTimestamp(quint64(samples.last().time + 8));
-    QCoreApplication::sendEvent(canvas, &release);
+    if (!release)
+        return;
+    QTabletEvent lift(QEvent::TabletRelease, device, samples.last().position,
+                      canvas->mapToGlobal(samples.last().position), 0, 0, 0, 0, 0, 0,
+                      Qt::NoModifier, Qt::LeftButton, Qt::NoButton);
+    lift.setTimestamp(quint64(samples.last().time + 8));
+    QCoreApplication::sendEvent(canvas, &lift);
 }
 
 void sendMouse(QWidget *canvas, const QList<PenSample> &samples)
@@ -203,9 +207,10 @@ void TestLibraryBrush::initTestCase()
 // libmypaint's randomness starts from the same seed for every new brush, so
 // even charcoal and its kin paint the same events the same way: each brush
 // must give libmypaint's own pixels, to one level in 255. Where libmypaint
-// itself does not repeat a stroke, the strokes must change the layer as much.
-// libmypaint's reader warns here about the inputs of brushes made for a newer
-// libmypaint, which the program leaves out as that reader does.
+// itself does not repeat a stroke (it reads memory it left uninitialised),
+// the strokes must change the layer as much.
+// Brushes made for a newer libmypaint have inputs this one does not know;
+// libmypaint is given them without those, as the program leaves them out.
 void TestLibraryBrush::everyBrushPaintsAsLibmypaint()
 {
     const BrushCollection collection = BrushCollection::read(BrushCollection::defaultFolder());
@@ -214,6 +219,7 @@ void TestLibraryBrush::everyBrushPaintsAsLibmypaint()
     const QImage start = stripes(QSize(256, 192));
     const QList<PenSample> events = wave();
     int repeatable = 0;
+    QStringList unrepeatable;
     for (const BrushCollection::Brush &entry : collection.brushes) {
         const QByteArray json = brushJson(entry.name);
         QString error;
@@ -227,7 +233,7 @@ void TestLibraryBrush::everyBrushPaintsAsLibmypaint()
         const QImage expected = MyPaintReference::paint(json, start, brushSamples(events), setup);
         const QImage again = MyPaintReference::paint(json, start, brushSamples(events), setup);
         const QImage &painted = canvas->layers[1];
-        if (largestDifference(expected, again) <= 1) {
+        if (largestDifference(expected, again) <= 1 && !MyPaintReference::usesSmudgeBuckets(json)) {
             ++repeatable;
             QPoint where;
             const int difference = largestDifference(painted, expected, &where);
@@ -238,6 +244,7 @@ void TestLibraryBrush::everyBrushPaintsAsLibmypaint()
                                         .arg(where.x())
                                         .arg(where.y())));
         } else {
+            unrepeatable << entry.name;
             const double ours = meanChange(start, painted);
             const double theirs = meanChange(start, expected);
             QVERIFY2(std::abs(ours - theirs) <= 0.1 * theirs + 0.05,
@@ -247,7 +254,8 @@ void TestLibraryBrush::everyBrushPaintsAsLibmypaint()
                                         .arg(theirs)));
         }
     }
-    qInfo("%d of %d brushes repeat exactly", repeatable, int(collection.brushes.size()));
+    qInfo("%d of %d brushes repeat exactly; not: %s", repeatable, int(collection.brushes.size()),
+          qPrintable(unrepeatable.join(QLatin1String(", "))));
 }
 
 void TestLibraryBrush::presetsScaleRadiusAndOpacity_data()
@@ -383,7 +391,15 @@ void TestLibraryBrush::strokeIsOneStepUndoneAndRedone()
     canvas->libraryBrush
             = LibraryBrush::fromJson(brushJson(QStringLiteral("classic/smudge")), &error);
     QVERIFY(canvas->libraryBrush);
-    sendPen(canvas.get(), pen, wave());
+    // The tiles the stroke keeps at libmypaint's precision count in the
+    // picture's budget while it lasts.
+    const qint64 bytesBefore = canvas->memoryBudget().bytesInUse();
+    const QList<PenSample> events = wave();
+    sendPen(canvas.get(), pen, events.mid(0, events.size() - 1), false);
+    const qint64 bytesDuring = canvas->memoryBudget().bytesInUse();
+    QVERIFY(bytesDuring - bytesBefore >= 4 * 64 * 64 * 8);
+    sendPen(canvas.get(), pen, events.mid(events.size() - 1));
+    QCOMPARE_LT(canvas->memoryBudget().bytesInUse(), bytesDuring);
     const QImage painted = canvas->layers[1];
     QVERIFY(meanChange(start, painted) > 0.5);
     QCOMPARE(canvas->undoStack()->count(), 1);

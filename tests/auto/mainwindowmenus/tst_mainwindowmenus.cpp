@@ -169,6 +169,8 @@ QAction *MainWindowMenusTest::actionNamed(const QString &member) const
             {"redoAction", window->redoAction},
             {"colorAction", window->colorAction},
             {"brushLibraryAction", window->brushLibraryAction},
+            {"thinnerAction", window->thinnerAction},
+            {"thickerAction", window->thickerAction},
             {"layerOpacityAction", window->layerOpacityAction},
             {"widthByPressure", window->widthByPressure},
             {"widthByTilt", window->widthByTilt},
@@ -226,7 +228,7 @@ void MainWindowMenusTest::menuBar()
     QList<int> counts;
     for (const QMenu *menu : menus)
         counts << int(menu->actions().size());
-    QCOMPARE(counts, (QList<int>{7, 2, 12, 2, 1, 3, 3, 4, 2}));
+    QCOMPARE(counts, (QList<int>{7, 2, 12, 5, 1, 3, 3, 4, 2}));
 }
 
 void MainWindowMenusTest::menuStructure_data()
@@ -273,6 +275,9 @@ void MainWindowMenusTest::menuStructure_data()
     row("&View", 11, "fullScreenAction", "F&ull Screen", "<std:FullScreen>", true, false, "");
     row("&Brush", 0, "colorAction", "&Brush Color...", "Ctrl+C", false, false, "");
     row("&Brush", 1, "brushLibraryAction", "Brush &Library...", "", false, false, "");
+    row("&Brush", 2, "", "", "", false, false, ""); // separator
+    row("&Brush", 3, "thinnerAction", "&Thinner", "[", false, false, "");
+    row("&Brush", 4, "thickerAction", "T&hicker", "]", false, false, "");
     row("&Layers", 0, "layerOpacityAction", "&Layer opacity...", "", false, false, "");
     row("&Line Width", 0, "widthByPressure", "&Pressure", "", true, true, "width");
     row("&Line Width", 1, "widthByTilt", "&Tilt", "", true, false, "width");

@@ -16,6 +16,7 @@
 #include "io/openrasterreader.h"
 #include "io/openrasterwriter.h"
 #include "io/picturefile.h"
+#include "ui/closeprompt.h"
 #include "ui/filecommands.h"
 #include "ui/mainwindow.h"
 
@@ -299,6 +300,23 @@ void SaveFailuresTest::windowMarkedSavedAfterFailedSave()
     QVERIFY(!canvas->document()->isSaved());
     QVERIFY(window->isWindowModified());
     QCOMPARE(readFile(path(name)), good);
+
+    // Closing asks; its Save fails the same way, and the window stays, the
+    // journal with it.
+    BoxSeen failure;
+    driver.expect([](QDialog *dialog) {
+        auto *question = qobject_cast<QMessageBox *>(dialog);
+        if (!question || !question->button(QMessageBox::Save))
+            return false;
+        question->button(QMessageBox::Save)->click();
+        return true;
+    });
+    driver.expect([&](QDialog *dialog) { return readAndConfirm(dialog, &failure); });
+    QVERIFY(!window->close());
+    QVERIFY(window->isVisible());
+    QVERIFY2(failure.informativeText.contains(systemReason(ENOSPC)),
+             qPrintable(failure.informativeText));
+    QVERIFY(!window->closePrompt->endedCleanly());
 
     // Once the disk has room again, the same save goes through.
     FileSaveTarget::setWriteCall(nullptr);
