@@ -85,8 +85,14 @@ void CanvasHistory::beginStroke(int layerIndex, const QString &text)
 
 void CanvasHistory::captureBefore(const QRect &layerRect)
 {
-    if (strokeLayer >= 0)
-        before.capture(layers.at(strokeLayer), layerRect);
+    if (strokeLayer < 0)
+        return;
+    const qint64 held = before.byteCount();
+    before.capture(layers.at(strokeLayer), layerRect);
+    // The stroke's new tiles take the room of the oldest steps where the
+    // picture's budget has none left for them.
+    if (budget && before.byteCount() > held && budget->bytesInUse() > budget->limit())
+        dropOldest(before.byteCount());
 }
 
 void CanvasHistory::endStroke()
@@ -218,10 +224,10 @@ void CanvasHistory::push(HistoryCommand *command)
 // rebuilds it: the kept steps move into new commands, pushed again with the
 // stack's signals blocked. Nothing a listener sees changes but the depth:
 // the index stays at the top, the newest step and the clean state stay.
-void CanvasHistory::dropOldest()
+void CanvasHistory::dropOldest(qint64 strokeBytes)
 {
     const int count = stack->count();
-    const qint64 limit = effectiveCap();
+    const qint64 limit = effectiveCap() - strokeBytes;
     if (stepBytes <= limit || stack->index() != count)
         return;
     QList<HistoryCommand *> steps;
@@ -234,7 +240,10 @@ void CanvasHistory::dropOldest()
     }
     qint64 total = stepBytes;
     int drop = 0;
-    while (total > limit && drop < count - 1)
+    // The newest step stays, unless a stroke in progress needs its room: the
+    // stroke becomes the newest step at its end.
+    const int keep = strokeBytes > 0 ? 0 : 1;
+    while (total > limit && drop < count - keep)
         total -= steps[drop++]->byteCount();
     if (drop == 0)
         return;

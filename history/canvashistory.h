@@ -86,7 +86,9 @@ signals:
 private:
     void finishStroke(const QImage &layer);
     void push(HistoryCommand *command);
-    void dropOldest();
+    // Drops the oldest steps while they hold more than the cap leaves beside
+    // the stroke in progress's strokeBytes.
+    void dropOldest(qint64 strokeBytes = 0);
     qint64 effectiveCap() const;
     void runDeferred();
 

@@ -9,6 +9,7 @@
 #include "history/canvashistory.h"
 #include "imagediff.h"
 #include "noiselayer.h"
+#include "raster/memorybudget.h"
 #include "raster/tileset.h"
 #include "ui/mainwindow.h"
 
@@ -97,6 +98,7 @@ private slots:
     void replacePictureRejectsWrongShapes();
     void capDropsOldestSteps();
     void capKeepsCleanState();
+    void strokeCaptureBeyondBudgetDropsOldestSteps();
     void newStepDiscardsRedo();
     void undoDuringStrokeWaitsForRelease();
     void editMenuActions();
@@ -404,6 +406,35 @@ void tst_History::capKeepsCleanState()
     QCOMPARE(cleanChanged.count(), 1); // left clean by the new step, once
     canvas->history()->undo();
     QVERIFY(canvas->undoStack()->isClean());
+}
+
+// A stroke's tiles copied before they change count in the picture's budget:
+// where it has no room left, the oldest steps give theirs up, mid-stroke.
+void tst_History::strokeCaptureBeyondBudgetDropsOldestSteps()
+{
+    const QPoint tiles[] = {{0, 0}, {64, 0}, {128, 0}, {192, 0}};
+    for (const QPoint &tile : tiles)
+        drag(*canvas, tile + QPoint(20, 20), tile + QPoint(44, 40), 5);
+    QCOMPARE(canvas->undoStack()->count(), 4);
+    MemoryBudget &budget = canvas->memoryBudget();
+    budget.setLimit(budget.bytesInUse());
+
+    const QPoint from(20, 84), to(44, 104);
+    QTest::mousePress(canvas.get(), Qt::LeftButton, Qt::NoModifier, from);
+    for (int i = 1; i <= 5; ++i)
+        QTest::mouseMove(canvas.get(), from + (to - from) * i / 5);
+    QVERIFY2(budget.bytesInUse() <= budget.limit(),
+             qPrintable(QStringLiteral("%1 bytes in use, limit %2")
+                                .arg(budget.bytesInUse())
+                                .arg(budget.limit())));
+    QCOMPARE(canvas->undoStack()->count(), 3);
+    QTest::mouseRelease(canvas.get(), Qt::LeftButton, Qt::NoModifier, to);
+    QVERIFY(budget.bytesInUse() <= budget.limit());
+    QVERIFY(canvas->undoStack()->count() >= 1);
+    // The stroke itself stays undoable.
+    const QRgb painted = canvas->layers.at(0).pixel(32, 94);
+    canvas->history()->undo();
+    QVERIFY(canvas->layers.at(0).pixel(32, 94) != painted);
 }
 
 void tst_History::newStepDiscardsRedo()
