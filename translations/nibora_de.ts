@@ -178,6 +178,26 @@ Es gibt KEINE GARANTIE, soweit gesetzlich zulässig.
         <source>Replace</source>
         <translation>Ersetzen</translation>
     </message>
+    <message>
+        <source>Images (%1)</source>
+        <translation>Bilder (%1)</translation>
+    </message>
+    <message>
+        <source>OpenRaster pictures (*.ora)</source>
+        <translation>OpenRaster-Bilder (*.ora)</translation>
+    </message>
+    <message>
+        <source>All files (*)</source>
+        <translation>Alle Dateien (*)</translation>
+    </message>
+    <message>
+        <source>Open Recent</source>
+        <translation>Zuletzt geöffnet</translation>
+    </message>
+    <message>
+        <source>%1 is no longer there; it is taken off the recent files.</source>
+        <translation>%1 ist nicht mehr vorhanden und wird aus den zuletzt geöffneten Dateien entfernt.</translation>
+    </message>
 </context>
 <context>
     <name>FileSaveTarget</name>
@@ -767,6 +787,10 @@ Für das Stiftgerät angepasst von den Nibora-Entwicklern.</translation>
     <message>
         <source>Ctrl+Shift+C</source>
         <translation>Ctrl+Shift+C</translation>
+    </message>
+    <message>
+        <source>Open &amp;Recent</source>
+        <translation>&amp;Zuletzt geöffnet</translation>
     </message>
 </context>
 <context>

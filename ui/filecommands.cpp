@@ -10,16 +10,105 @@
 #include "raster/memorybudget.h"
 #include "ui/closeprompt.h"
 #include "ui/newpicturedialog.h"
+#include "ui/recentfiles.h"
 
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QImageReader>
+#include <QImageWriter>
 #include <QMessageBox>
 #include <QPushButton>
 
 FileCommands::FileCommands(TabletCanvas *canvas, QWidget *window)
     : QObject(window), canvas(canvas), document(canvas->document()), window(window)
-{ }
+{
+    recent = new RecentFiles(this);
+}
+
+QString FileCommands::startFolder() const
+{
+    const QString current = document->fileName();
+    if (!current.isEmpty() && QFileInfo(QFileInfo(current).absolutePath()).isDir())
+        return QFileInfo(current).absolutePath();
+    const QString last = recent->lastFolder();
+    return last.isEmpty() ? QDir::currentPath() : last;
+}
+
+// "Images (*.png *.bmp ...)" of the formats given, OpenRaster's left out.
+// PNG, the default, comes first: a dialog gives a proposed name the suffix
+// of its selected filter's first pattern.
+static QString imagesFilter(const QList<QByteArray> &formats)
+{
+    QStringList patterns;
+    if (formats.contains("png"))
+        patterns.append(QStringLiteral("*.png"));
+    for (const QByteArray &format : formats) {
+        const QString pattern = QStringLiteral("*.") + QString::fromLatin1(format).toLower();
+        if (format != "ora" && !patterns.contains(pattern))
+            patterns.append(pattern);
+    }
+    return QCoreApplication::translate("FileCommands", "Images (%1)")
+            .arg(patterns.join(QLatin1Char(' ')));
+}
+
+static QString openRasterFilter()
+{
+    return QCoreApplication::translate("FileCommands", "OpenRaster pictures (*.ora)");
+}
+
+static QString allFilesFilter()
+{
+    return QCoreApplication::translate("FileCommands", "All files (*)");
+}
+
+QStringList FileCommands::openFilters()
+{
+    return {openRasterFilter(), imagesFilter(QImageReader::supportedImageFormats()),
+            allFilesFilter()};
+}
+
+QStringList FileCommands::saveFilters()
+{
+    return {openRasterFilter(), imagesFilter(QImageWriter::supportedImageFormats()),
+            allFilesFilter()};
+}
+
+QStringList FileCommands::exportFilters()
+{
+    return {imagesFilter(QImageWriter::supportedImageFormats()), allFilesFilter()};
+}
+
+// The dialog starts in startFolder(), with the filter that fits the proposed
+// name chosen; the folder of the file chosen becomes the last one used.
+QString FileCommands::askFileName(bool saving, const QString &title, const QString &proposedName,
+                                  const QStringList &filters)
+{
+    const QString folder = startFolder();
+    const QString start = proposedName.isEmpty() ? folder : QDir(folder).filePath(proposedName);
+    const bool image = !proposedName.isEmpty() && !PictureFile::isOpenRaster(proposedName)
+            && filters.first() == openRasterFilter();
+    QString selected = filters.at(image ? 1 : 0);
+    const QString separator = QStringLiteral(";;");
+    const QString fileName = saving
+            ? QFileDialog::getSaveFileName(window, title, start, filters.join(separator), &selected)
+            : QFileDialog::getOpenFileName(window, title, start, filters.join(separator), &selected);
+    if (!fileName.isEmpty())
+        recent->setLastFolder(QFileInfo(fileName).absolutePath());
+    return fileName;
+}
+
+bool FileCommands::openRecent(const QString &fileName)
+{
+    if (!QFileInfo(fileName).isFile()) {
+        recent->remove(fileName);
+        QMessageBox::warning(window, tr("Open Recent"),
+                             tr("%1 is no longer there; it is taken off the recent files.")
+                                     .arg(QDir::toNativeSeparators(fileName)));
+        return false;
+    }
+    return openFile(fileName);
+}
 
 QString FileCommands::pictureFileName() const
 {
@@ -95,8 +184,10 @@ bool FileCommands::openPicture(const LayeredPicture &picture, const QString &fil
 bool FileCommands::openFile(const QString &fileName)
 {
     if (!PictureFile::isOpenRaster(fileName)) {
-        if (canvas->loadImage(fileName))
+        if (canvas->loadImage(fileName)) {
+            recent->add(fileName);
             return true;
+        }
         showOpenFailure(fileName, canvas->fileErrorString());
         return false;
     }
@@ -115,6 +206,7 @@ bool FileCommands::openFile(const QString &fileName)
         return false;
     }
     pictureSource = picture.source;
+    recent->add(fileName);
     if (!notices.isEmpty())
         QMessageBox::information(window, tr("Open Picture"), notices.join(QLatin1Char('\n')));
     return true;
@@ -194,14 +286,17 @@ bool FileCommands::saveFile(const QString &fileName)
             return false;
         pictureSource = saved;
         document->markSaved(fileName);
+        recent->add(fileName);
         return true;
     }
     const QString named = PictureFile::withImageSuffix(fileName);
     bool replacesWriteProtected = false;
     if (!confirmReplacing(named, &replacesWriteProtected))
         return false;
-    if (canvas->saveImage(named, replacesWriteProtected))
+    if (canvas->saveImage(named, replacesWriteProtected)) {
+        recent->add(named);
         return true;
+    }
     if (!canvas->backgroundSave()->wasCancelled())
         showSaveFailure(named, canvas->fileErrorString());
     return false;
@@ -216,8 +311,7 @@ bool FileCommands::exportFile(const QString &fileName)
 // A cancelled dialog gives an empty name and is no error: nothing happens.
 void FileCommands::open()
 {
-    const QString fileName
-            = QFileDialog::getOpenFileName(window, tr("Open Picture"), QDir::currentPath());
+    const QString fileName = askFileName(false, tr("Open Picture"), QString(), openFilters());
     if (!fileName.isEmpty())
         openFile(fileName);
 }
@@ -225,8 +319,8 @@ void FileCommands::open()
 bool FileCommands::save()
 {
     if (document->fileName().isEmpty()) {
-        const QString proposed = QDir::currentPath() + QStringLiteral("/untitled.ora");
-        const QString fileName = QFileDialog::getSaveFileName(window, tr("Save Picture"), proposed);
+        const QString fileName = askFileName(true, tr("Save Picture"),
+                                             QStringLiteral("untitled.ora"), saveFilters());
         return !fileName.isEmpty() && saveFile(fileName);
     }
     return saveFile(document->fileName());
@@ -234,16 +328,16 @@ bool FileCommands::save()
 
 void FileCommands::saveAs()
 {
-    const QString proposed = QDir::currentPath() + QStringLiteral("/untitled.png");
-    const QString fileName = QFileDialog::getSaveFileName(window, tr("Save Picture"), proposed);
+    const QString fileName
+            = askFileName(true, tr("Save Picture"), QStringLiteral("untitled.png"), saveFilters());
     if (!fileName.isEmpty())
         saveFile(fileName);
 }
 
 void FileCommands::exportPicture()
 {
-    const QString proposed = QDir::currentPath() + QStringLiteral("/untitled.png");
-    const QString fileName = QFileDialog::getSaveFileName(window, tr("Export Picture"), proposed);
+    const QString fileName = askFileName(true, tr("Export Picture"), QStringLiteral("untitled.png"),
+                                         exportFilters());
     if (!fileName.isEmpty())
         exportFile(fileName);
 }

@@ -13,6 +13,7 @@ class FiveLayerMapping;
 
 class LayeredPicture;
 class PictureDocument;
+class RecentFiles;
 class QWidget;
 class TabletCanvas;
 
@@ -47,6 +48,17 @@ public:
     // replaced.
     bool mayReplacePicture();
 
+    // The files last opened or saved, and the dialogs' last folder; a child.
+    RecentFiles *recentFiles() const { return recent; }
+    // Where the file dialogs start: the current file's folder, else the
+    // one last used, else the working folder.
+    QString startFolder() const;
+    // The filters the dialogs offer: OpenRaster first (for Open and Save),
+    // then the images Qt reads or writes, then all files.
+    static QStringList openFilters();
+    static QStringList saveFilters();
+    static QStringList exportFilters();
+
 public slots:
     // Asks first, then for the new picture's size.
     void newPicture();
@@ -56,6 +68,9 @@ public slots:
     bool save();
     void saveAs();
     void exportPicture();
+    // Opens a recent file as openFile does; one that is gone is reported
+    // and taken off the list.
+    bool openRecent(const QString &fileName);
 
 signals:
     // Every layer and its visibility were replaced.
@@ -74,6 +89,8 @@ private:
                      const QString &reason);
     void showOpenFailure(const QString &fileName, const QString &reason);
     void showSaveFailure(const QString &fileName, const QString &reason);
+    QString askFileName(bool saving, const QString &title, const QString &proposedName,
+                        const QStringList &filters);
 
     TabletCanvas *canvas = nullptr;      // not owned
     PictureDocument *document = nullptr; // the canvas's
@@ -82,6 +99,7 @@ private:
     // save writes back with the document's layers in their places; none
     // for a new picture.
     std::shared_ptr<const FiveLayerMapping> pictureSource;
+    RecentFiles *recent = nullptr;
 };
 
 #endif // FILECOMMANDS_H

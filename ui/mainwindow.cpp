@@ -14,6 +14,7 @@
 #include "ui/panellayout.h"
 #include "ui/panelstate.h"
 #include "ui/penpresets.h"
+#include "ui/recentfiles.h"
 #include "ui/tabletdialogs.h"
 
 #include <QAction>
@@ -407,6 +408,11 @@ void MainWindow::createMenus()
     fileMenu = menuBar()->addMenu(tr("&File"));
     fileMenu->addAction(newAction);
     fileMenu->addAction(openAction);
+    recentMenu = new QMenu(tr("Open &Recent"), this);
+    fileMenu->addMenu(recentMenu);
+    connect(recentMenu, &QMenu::aboutToShow, this, &MainWindow::fillRecentMenu);
+    connect(fileCommands->recentFiles(), &RecentFiles::changed, this, &MainWindow::fillRecentMenu);
+    fillRecentMenu();
     fileMenu->addAction(saveAction);
     fileMenu->addAction(saveAsAction);
     fileMenu->addAction(exportAction);
@@ -538,6 +544,32 @@ void MainWindow::saveAct()
 void MainWindow::loadAct()
 {
     fileCommands->open();
+}
+
+// Numbered, the newest first; the full path in the tooltip. Disabled while
+// the list is empty.
+void MainWindow::fillRecentMenu()
+{
+    // Later: this may run from one of the entries' own triggered signal.
+    for (QAction *old : recentMenu->actions()) {
+        recentMenu->removeAction(old);
+        old->deleteLater();
+    }
+    const QStringList files = fileCommands->recentFiles()->files();
+    for (int i = 0; i < files.size(); ++i) {
+        const QString name = QFileInfo(files.at(i)).fileName();
+        QString label = name;
+        label.replace(QLatin1Char('&'), QLatin1String("&&"));
+        if (i < 9)
+            label = QStringLiteral("&%1 %2").arg(i + 1).arg(label);
+        QAction *action = recentMenu->addAction(label);
+        action->setData(files.at(i));
+        action->setToolTip(QDir::toNativeSeparators(files.at(i)));
+        const QString fileName = files.at(i);
+        connect(action, &QAction::triggered, fileCommands,
+                [this, fileName] { fileCommands->openRecent(fileName); });
+    }
+    recentMenu->setEnabled(!files.isEmpty());
 }
 
 void MainWindow::pasteAct()

@@ -84,6 +84,7 @@ public:
     QAction *fullScreenAction = nullptr;
 
     QMenu *fileMenu = nullptr;
+    QMenu *recentMenu = nullptr; // File > Open Recent, made afresh from the list
     QMenu *editMenu = nullptr;
     QMenu *viewMenu = nullptr;
     QMenu *brushMenu = nullptr;
@@ -177,6 +178,7 @@ private:
     void createViewActions();
     void createMenus();
     void showFile();
+    void fillRecentMenu();
     void choosePanelTool(int tool);
     // A menu of the bar closed, by Escape too, leaves the keyboard with the
     // canvas, where Space pans.

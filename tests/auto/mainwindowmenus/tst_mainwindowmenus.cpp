@@ -161,6 +161,7 @@ QAction *MainWindowMenusTest::actionNamed(const QString &member) const
     const QHash<QString, QAction *> actions{
             {"newAction", window->newAction},
             {"openAction", window->openAction},
+            {"recentMenu", window->recentMenu->menuAction()},
             {"saveAction", window->saveAction},
             {"saveAsAction", window->saveAsAction},
             {"exportAction", window->exportAction},
@@ -230,7 +231,7 @@ void MainWindowMenusTest::menuBar()
     QList<int> counts;
     for (const QMenu *menu : menus)
         counts << int(menu->actions().size());
-    QCOMPARE(counts, (QList<int>{7, 5, 12, 5, 1, 3, 3, 4, 2}));
+    QCOMPARE(counts, (QList<int>{8, 5, 12, 5, 1, 3, 3, 4, 2}));
 }
 
 void MainWindowMenusTest::menuStructure_data()
@@ -254,12 +255,13 @@ void MainWindowMenusTest::menuStructure_data()
     };
     row("&File", 0, "newAction", "&New...", "<std:New>", false, false, "");
     row("&File", 1, "openAction", "&Open...", "<std:Open>", false, false, "");
-    row("&File", 2, "saveAction", "Sa&ve", "<std:Save>", false, false, "");
+    row("&File", 2, "recentMenu", "Open &Recent", "", false, false, "");
+    row("&File", 3, "saveAction", "Sa&ve", "<std:Save>", false, false, "");
     // Beside the platform's keys, the ones some platforms leave out.
-    row("&File", 3, "saveAsAction", "&Save As...", "<std:SaveAs> Ctrl+Shift+S", false, false, "");
-    row("&File", 4, "exportAction", "&Export Picture...", "Ctrl+E", false, false, "");
-    row("&File", 5, "", "", "", false, false, ""); // separator
-    row("&File", 6, "quitAction", "E&xit", "<std:Quit>", false, false, "");
+    row("&File", 4, "saveAsAction", "&Save As...", "<std:SaveAs> Ctrl+Shift+S", false, false, "");
+    row("&File", 5, "exportAction", "&Export Picture...", "Ctrl+E", false, false, "");
+    row("&File", 6, "", "", "", false, false, ""); // separator
+    row("&File", 7, "quitAction", "E&xit", "<std:Quit>", false, false, "");
     // With nothing to undo or redo the texts are the prefixes alone.
     row("&Edit", 0, "undoAction", "&Undo", "<std:Undo>", false, false, "");
     row("&Edit", 1, "redoAction", "&Redo", "<std:Redo> Ctrl+Shift+Z, Ctrl+Y", false, false, "");
@@ -329,7 +331,8 @@ void MainWindowMenusTest::menuStructure()
         return;
     }
     QCOMPARE(action, actionNamed(member));
-    QCOMPARE(action->parent(), window.get());
+    // A submenu's entry belongs to the submenu, which the window owns.
+    QCOMPARE(action->menu() ? action->menu()->parent() : action->parent(), window.get());
     QCOMPARE(action->text(), text);
 
     const auto standard = [](QKeySequence::StandardKey key) {

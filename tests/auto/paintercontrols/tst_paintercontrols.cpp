@@ -1,5 +1,6 @@
 #include "canvas/tabletcanvas.h"
 #include "canvas/viewnavigator.h"
+#include "dialoganswers.h"
 #include "document/picturedocument.h"
 #include "history/canvashistory.h"
 #include "io/layeredpicture.h"
@@ -7,16 +8,22 @@
 #include "modaldialogdriver.h"
 #include "pointerinput.h"
 #include "tabletdevice.h"
+#include "ui/filecommands.h"
 #include "ui/mainwindow.h"
+#include "ui/recentfiles.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QFileDialog>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPainter>
 #include <QPushButton>
+#include <QSettings>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUndoStack>
@@ -31,6 +38,7 @@ class TestPainterControls : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
     void sizeKeysScalePaintedWidth_data();
@@ -44,6 +52,9 @@ private slots:
     void droppedPictureAsksAndReplacesPicture_data();
     void droppedPictureAsksAndReplacesPicture();
     void dropOfOtherFilesIsRefused();
+    void recentMenuOpensNewestFirstAndDropsMissing();
+    void recentListKeepsTen();
+    void dialogsOfferTypesAndStartInKnownFolder();
 
 private:
     void makeWindow();
@@ -71,8 +82,15 @@ private:
     ModalDialogDriver driver;
 };
 
+void TestPainterControls::initTestCase()
+{
+    // The settings go to a test folder, not the user's.
+    QStandardPaths::setTestModeEnabled(true);
+}
+
 void TestPainterControls::init()
 {
+    QSettings(QStringLiteral("Nibora"), QStringLiteral("nibora")).clear();
     driver.reset();
     makeWindow();
 }
@@ -389,6 +407,141 @@ void TestPainterControls::dropOfOtherFilesIsRefused()
     QVERIFY(!drop({QUrl::fromLocalFile(file), QUrl(QStringLiteral("https://example.org/a.png"))}));
     QTest::qWait(0);
     QCOMPARE(canvas->undoStack()->count(), 0);
+}
+
+// A small PNG of one colour at path.
+static bool writeImage(const QString &path, const QColor &colour)
+{
+    QImage image(16, 12, QImage::Format_ARGB32);
+    image.fill(colour);
+    return image.save(path);
+}
+
+static QStringList entryPaths(const QMenu *menu)
+{
+    QStringList paths;
+    for (const QAction *action : menu->actions())
+        paths.append(action->data().toString());
+    return paths;
+}
+
+void TestPainterControls::recentMenuOpensNewestFirstAndDropsMissing()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString first = dir.filePath(QStringLiteral("first.png"));
+    const QString second = dir.filePath(QStringLiteral("second.png"));
+    QVERIFY(writeImage(first, QColor(250, 0, 0)));
+    QVERIFY(writeImage(second, QColor(0, 0, 250)));
+    QVERIFY(!window->recentMenu->isEnabled());
+    QVERIFY(window->fileCommands->openFile(first));
+    QVERIFY(window->fileCommands->openFile(second));
+    QCOMPARE(entryPaths(window->recentMenu), (QStringList{second, first}));
+    QVERIFY(window->recentMenu->isEnabled());
+    QCOMPARE(window->recentMenu->actions().at(0)->text(), QStringLiteral("&1 second.png"));
+
+    // An entry opens its file.
+    window->recentMenu->actions().at(1)->trigger();
+    QCOMPARE(canvas->layers.at(1).pixelColor(3, 3).rgb(), QColor(250, 0, 0).rgb());
+    QCOMPARE(entryPaths(window->recentMenu), (QStringList{first, second}));
+
+    // Kept between runs: a new window shows the same list.
+    {
+        auto *otherCanvas = new TabletCanvas;
+        MainWindow other(otherCanvas);
+        QCOMPARE(entryPaths(other.recentMenu), (QStringList{first, second}));
+    }
+
+    // A file that is gone is reported and taken off the list.
+    QVERIFY(QFile::remove(second));
+    QString reported;
+    driver.expect([&](QDialog *dialog) {
+        auto *box = qobject_cast<QMessageBox *>(dialog);
+        if (!box)
+            return false;
+        reported = box->text();
+        box->accept();
+        return true;
+    });
+    const int steps = canvas->undoStack()->count();
+    window->recentMenu->actions().at(1)->trigger();
+    QVERIFY(driver.allHandled());
+    QVERIFY2(reported.contains(QStringLiteral("second.png")), qPrintable(reported));
+    QCOMPARE(canvas->undoStack()->count(), steps);
+    QCOMPARE(window->fileCommands->recentFiles()->files(), QStringList{first});
+    QVERIFY(QTest::qWaitFor([&] { return entryPaths(window->recentMenu) == QStringList{first}; }));
+}
+
+void TestPainterControls::recentListKeepsTen()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    RecentFiles *recent = window->fileCommands->recentFiles();
+    QStringList added;
+    for (int i = 0; i < 12; ++i) {
+        added.prepend(dir.filePath(QStringLiteral("p%1.ora").arg(i)));
+        recent->add(added.first());
+    }
+    // Added again, a file moves to the front instead of showing twice.
+    recent->add(added.at(5));
+    QStringList expected = added.mid(0, 10);
+    expected.move(5, 0);
+    QCOMPARE(recent->files(), expected);
+    QCOMPARE(window->recentMenu->actions().size(), 10);
+}
+
+void TestPainterControls::dialogsOfferTypesAndStartInKnownFolder()
+{
+    QTemporaryDir last;
+    QTemporaryDir current;
+    QVERIFY(last.isValid() && current.isValid());
+    QStringList filters;
+    QString folder;
+    const auto look = [&](QDialog *dialog) {
+        auto *fileDialog = qobject_cast<QFileDialog *>(dialog);
+        if (!fileDialog)
+            return false;
+        filters = fileDialog->nameFilters();
+        folder = fileDialog->directory().absolutePath();
+        return pressEscape(dialog);
+    };
+
+    // Opened from a folder, Open starts there the next time, in a new run too.
+    const QString image = last.filePath(QStringLiteral("image.png"));
+    QVERIFY(writeImage(image, Qt::green));
+    driver.expect([&](QDialog *dialog) { return typeFileName(dialog, image); });
+    window->openAction->trigger();
+    QCOMPARE(canvas->layers.at(1).pixelColor(1, 1).rgb(), QColor(Qt::green).rgb());
+    window.reset();
+    makeWindow();
+    driver.expect(look);
+    window->openAction->trigger();
+    QVERIFY(driver.allHandled());
+    QCOMPARE(folder, QDir(last.path()).absolutePath());
+    QCOMPARE(filters.size(), 3);
+    QCOMPARE(filters.at(0), QStringLiteral("OpenRaster pictures (*.ora)"));
+    QVERIFY2(filters.at(1).startsWith(QStringLiteral("Images (")) && filters.at(1).contains("*.png")
+                     && filters.at(1).contains("*.jpg") && !filters.at(1).contains("*.ora"),
+             qPrintable(filters.at(1)));
+    QCOMPARE(filters.at(2), QStringLiteral("All files (*)"));
+
+    // With a file of its own, the picture's folder comes first.
+    const QString saved = current.filePath(QStringLiteral("work.ora"));
+    QVERIFY(window->fileCommands->saveFile(saved));
+    QVERIFY(window->fileCommands->recentFiles()->lastFolder()
+            == QDir(current.path()).absolutePath());
+    window->fileCommands->recentFiles()->setLastFolder(last.path());
+    driver.expect(look);
+    window->saveAsAction->trigger();
+    QVERIFY(driver.allHandled());
+    QCOMPARE(folder, QDir(current.path()).absolutePath());
+    QCOMPARE(filters.at(0), QStringLiteral("OpenRaster pictures (*.ora)"));
+    driver.expect(look);
+    window->exportAction->trigger();
+    QVERIFY(driver.allHandled());
+    QCOMPARE(folder, QDir(current.path()).absolutePath());
+    QCOMPARE(filters.size(), 2);
+    QVERIFY(filters.at(0).startsWith(QStringLiteral("Images (")));
 }
 
 QTEST_MAIN(TestPainterControls)
