@@ -551,6 +551,23 @@ void TabletCanvas::liftPen()
     handlePointer(release);
 }
 
+void TabletCanvas::shiftRecent(const PointerEvent &event)
+{
+    recentPoints[2] = recentPoints[1];
+    recentPoints[1] = recentPoints[0];
+    recentPoints[0] = event.pos;
+    recentPositions[2] = recentPositions[1];
+    recentPositions[1] = recentPositions[0];
+    recentPositions[0] = event.posF;
+}
+
+QRect TabletCanvas::strokeTo(const PointerEvent &event)
+{
+    shiftRecent(event);
+    lastStrokeMove = event;
+    return layerToView(penStroke->move(event));
+}
+
 void TabletCanvas::handlePointer(const PointerEvent &event)
 {
     const QScopedValueRollback<qreal> ratioKept(pointerRatio, devicePixelRatioF());
@@ -588,11 +605,23 @@ void TabletCanvas::handlePointer(const PointerEvent &event)
             for (QPointF &position : recentPositions)
                 position = event.posF;
             navigator->beginDrag(event.posF);
+            smoother.start(event.posF);
+            lastStrokeMove = event;
             penStroke->press(event);
         }
         update(repaintSquare(recentPoints[0]));
         break;
     case QEvent::MouseButtonRelease:
+        // A smoothed path catches up with the pen before the stroke ends.
+        if (penDown && !navigator->panning() && smoother.strength() > 0) {
+            PointerEvent catchUp = lastStrokeMove;
+            catchUp.type = QEvent::MouseMove;
+            for (const QPointF &point : smoother.catchUp()) {
+                catchUp.posF = point;
+                catchUp.pos = point.toPoint();
+                update(strokeTo(catchUp));
+            }
+        }
         if (penDown)
             update(layerToView(penStroke->release(!navigator->panning())));
         penDown = false;
@@ -600,24 +629,28 @@ void TabletCanvas::handlePointer(const PointerEvent &event)
         update(repaintSquare(recentPoints[0]));
         break;
     case QEvent::MouseMove: {
-        recentPoints[2] = recentPoints[1];
-        recentPoints[1] = recentPoints[0];
-        recentPoints[0] = event.pos;
-        recentPositions[2] = recentPositions[1];
-        recentPositions[1] = recentPositions[0];
-        recentPositions[0] = event.posF;
-
         // A pan drag moves the whole view; otherwise only what changed is
         // repainted, for this runs for every move.
         ringShown = true;
         if (penDown && navigator->panning()) {
+            shiftRecent(event);
             navigator->dragTo(event.posF);
             const QRect oldRing = ringArea(ringPos);
             ringPos = event.pos;
             scheduleRepaint(oldRing, QRect(), ringArea(ringPos));
             break;
         }
-        const QRect segment = penDown ? layerToView(penStroke->move(event)) : QRect();
+        QRect segment;
+        if (penDown && smoother.strength() > 0) {
+            PointerEvent smoothed = event;
+            smoothed.posF = smoother.add(event.posF);
+            smoothed.pos = smoothed.posF.toPoint();
+            segment = strokeTo(smoothed);
+        } else if (penDown) {
+            segment = strokeTo(event);
+        } else {
+            shiftRecent(event);
+        }
         const QRect oldRing = ringArea(ringPos);
         ringPos = event.pos;
         scheduleRepaint(oldRing, segment, ringArea(ringPos));

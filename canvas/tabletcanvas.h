@@ -2,6 +2,7 @@
 #define TABLETCANVAS_H
 
 #include "canvas/canvasview.h"
+#include "pen/pathsmoother.h"
 #include "pen/penkinds.h"
 #include "pen/pointerevent.h"
 #include "pen/pressurecurve.h"
@@ -177,6 +178,9 @@ public:
     QPoint ringPos;              // view coordinates
     QPointF recentPositions[3];  // recentPoints as the device reported them, finer than a pixel
     PressureCurve pressureCurve; // applied to every tablet pressure
+    // Strokes follow the pen's smoothed path where its strength is above 0
+    // (Tablet > Smoothing); the ring follows the pen itself.
+    PathSmoother smoother;
     // While set, the tool: a MyPaint brush the stylus paints with instead of
     // compositionMode's.
     std::unique_ptr<LibraryBrush> libraryBrush;
@@ -202,6 +206,10 @@ private:
     // The one pen path that mouse and tablet input both feed.
     void handlePointer(const PointerEvent &event);
     void pickColourAt(const QPoint &viewPoint);
+    // A move of the pen down, as the stroke takes it: the recent points
+    // shifted and the piece painted; the view rectangle it changed.
+    QRect strokeTo(const PointerEvent &event);
+    void shiftRecent(const PointerEvent &event);
     void showRestored(int layerIndex, const QRect &layerRect);
     void showOpacity(int index);
     void scheduleRepaint(const QRect &a, const QRect &b, const QRect &c);
@@ -215,7 +223,8 @@ private:
     void settleSize();
 
     QString fileError;
-    bool ringShown = false; // only while the pointer is over the canvas
+    PointerEvent lastStrokeMove; // the last move strokeTo took, for the catch-up
+    bool ringShown = false;      // only while the pointer is over the canvas
     // For a moment after the width changed by a key: a circle of the pen's
     // full-pressure width shown at the pointer.
     QTimer *sizeShownTimer = nullptr; // a child

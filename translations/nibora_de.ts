@@ -1296,6 +1296,22 @@ Das Journal bleibt für den nächsten Start erhalten; Verwerfen löscht es.</tra
         <source>Shows what the pen sends: pressure, tilt, rate</source>
         <translation>Zeigt, was der Stift sendet: Druck, Neigung, Rate</translation>
     </message>
+    <message>
+        <source>S&amp;moothing...</source>
+        <translation>&amp;Glättung...</translation>
+    </message>
+    <message>
+        <source>Strokes follow the average of the pen&apos;s recent path</source>
+        <translation>Striche folgen dem Mittel des jüngsten Stiftwegs</translation>
+    </message>
+    <message>
+        <source>Smoothing</source>
+        <translation>Glättung</translation>
+    </message>
+    <message>
+        <source>Smoothing strength (0 off, 100 strongest):</source>
+        <translation>Stärke der Glättung (0 aus, 100 am stärksten):</translation>
+    </message>
 </context>
 <context>
     <name>TabletTesterDialog</name>

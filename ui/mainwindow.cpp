@@ -469,6 +469,7 @@ void MainWindow::createMenus()
     saturationMenu->addAction(saturationOff);
     tabletMenu->addSeparator();
     tabletMenu->addAction(tabletDialogs->pressureCurveAction);
+    tabletMenu->addAction(tabletDialogs->smoothingAction);
     tabletMenu->addAction(tabletDialogs->testTabletAction);
 
     helpMenu = menuBar()->addMenu(tr("&Help"));

@@ -5,6 +5,8 @@
 #include "ui/tablettesterdialog.h"
 
 #include <QAction>
+#include <QInputDialog>
+#include <QSettings>
 #include <QWidget>
 
 TabletDialogs::TabletDialogs(TabletCanvas *canvas, QWidget *window)
@@ -17,6 +19,33 @@ TabletDialogs::TabletDialogs(TabletCanvas *canvas, QWidget *window)
     testTabletAction = new QAction(tr("&Test Tablet..."), this);
     testTabletAction->setStatusTip(tr("Shows what the pen sends: pressure, tilt, rate"));
     connect(testTabletAction, &QAction::triggered, this, &TabletDialogs::showTester);
+
+    smoothingAction = new QAction(tr("S&moothing..."), this);
+    smoothingAction->setStatusTip(tr("Strokes follow the average of the pen's recent path"));
+    connect(smoothingAction, &QAction::triggered, this, &TabletDialogs::editSmoothing);
+}
+
+static QSettings programSettings()
+{
+    return QSettings(QStringLiteral("Nibora"), QStringLiteral("nibora"));
+}
+
+int TabletDialogs::savedSmoothing()
+{
+    return qBound(0, programSettings().value(QLatin1String(SmoothingKey), 0).toInt(),
+                  PathSmoother::MaxStrength);
+}
+
+void TabletDialogs::editSmoothing()
+{
+    bool accepted = false;
+    const int strength = QInputDialog::getInt(
+            window, tr("Smoothing"), tr("Smoothing strength (0 off, 100 strongest):"),
+            canvas->smoother.strength(), 0, PathSmoother::MaxStrength, 1, &accepted);
+    if (!accepted)
+        return;
+    canvas->smoother.setStrength(strength);
+    programSettings().setValue(QLatin1String(SmoothingKey), canvas->smoother.strength());
 }
 
 void TabletDialogs::editPressureCurve()

@@ -20,6 +20,12 @@ public:
 
     QAction *pressureCurveAction = nullptr; // "&Pressure Curve..."
     QAction *testTabletAction = nullptr;    // "&Test Tablet..."
+    QAction *smoothingAction = nullptr;     // "S&moothing..."
+
+    // The settings key of the smoothing strength, 0 (off) to 100.
+    static constexpr const char *SmoothingKey = "pen/smoothing";
+    // The strength last chosen, 0 where none was.
+    static int savedSmoothing();
 
     // Open by the last "Test Tablet...", null before it.
     TabletTesterDialog *tester() const;
@@ -27,6 +33,7 @@ public:
 private:
     void editPressureCurve();
     void showTester();
+    void editSmoothing();
 
     TabletCanvas *canvas;
     QWidget *window;

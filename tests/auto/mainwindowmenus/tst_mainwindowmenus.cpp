@@ -219,7 +219,7 @@ void MainWindowMenusTest::menuBar()
         tabletTitles << action->text();
     QCOMPARE(tabletTitles,
              (QStringList{"&Line Width", "&Alpha Channel", "&Color Saturation", "",
-                          "&Pressure Curve...", "&Test Tablet..."}));
+                          "&Pressure Curve...", "S&moothing...", "&Test Tablet..."}));
     const QList<QMenu *> subMenus{window->widthMenu, window->alphaMenu, window->saturationMenu};
     for (int i = 0; i < subMenus.size(); ++i)
         QCOMPARE(window->tabletMenu->actions().at(i)->menu(), subMenus.at(i));

@@ -11,11 +11,13 @@
 #include "ui/filecommands.h"
 #include "ui/mainwindow.h"
 #include "ui/recentfiles.h"
+#include "ui/tabletdialogs.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
@@ -55,6 +57,8 @@ private slots:
     void recentMenuOpensNewestFirstAndDropsMissing();
     void recentListKeepsTen();
     void dialogsOfferTypesAndStartInKnownFolder();
+    void smoothingNarrowsNoisyLineAndCatchesUp();
+    void smoothingStrengthIsChosenAndKept();
 
 private:
     void makeWindow();
@@ -542,6 +546,77 @@ void TestPainterControls::dialogsOfferTypesAndStartInKnownFolder()
     QCOMPARE(folder, QDir(current.path()).absolutePath());
     QCOMPARE(filters.size(), 2);
     QVERIFY(filters.at(0).startsWith(QStringLiteral("Images (")));
+}
+
+// The rows layer 1 holds paint in, over columns from x0 to x1.
+static int paintedBand(const QImage &layer, int x0, int x1)
+{
+    int top = layer.height();
+    int bottom = -1;
+    for (int x = x0; x <= x1; ++x)
+        for (int y = 0; y < layer.height(); ++y)
+            if (qAlpha(layer.pixel(x, y)) > 0) {
+                top = qMin(top, y);
+                bottom = qMax(bottom, y);
+            }
+    return bottom - top + 1;
+}
+
+void TestPainterControls::smoothingNarrowsNoisyLineAndCatchesUp()
+{
+    canvas->widthSource = 2; // a 1-pixel pen
+    // A level line with the hand's jitter: up to 8 pixels either way.
+    QList<QPoint> noisy;
+    quint32 seed = 12345;
+    for (int x = 100; x <= 500; x += 4) {
+        seed = seed * 1103515245u + 12345u;
+        noisy.append(QPoint(x, 300 + int((seed >> 16) % 17) - 8));
+    }
+    noisy.append(QPoint(520, 300));
+    const auto band = [&](int strength) {
+        canvas->smoother.setStrength(strength);
+        canvas->initPixmap();
+        canvas->document()->setCurrentLayer(1);
+        mouseStroke(canvas, noisy);
+        const QImage &layer = canvas->layers.at(1);
+        const QPoint end = canvas->view().viewToLayer(QPointF(520, 300));
+        // Caught up: the stroke reaches the pen's last place.
+        bool reached = false;
+        for (int dx = -1; dx <= 1; ++dx)
+            for (int dy = -1; dy <= 1; ++dy)
+                reached = reached || qAlpha(layer.pixel(end + QPoint(dx, dy))) > 0;
+        if (!reached)
+            return -1;
+        const QPoint from = canvas->view().viewToLayer(QPointF(200, 300));
+        const QPoint to = canvas->view().viewToLayer(QPointF(420, 300));
+        return paintedBand(layer, from.x(), to.x());
+    };
+    const int off = band(0);
+    const int on = band(60);
+    QVERIFY2(off >= 12, qPrintable(QString::number(off)));
+    QVERIFY2(on > 0 && on * 2 <= off, qPrintable(QStringLiteral("%1 against %2").arg(on).arg(off)));
+    QCOMPARE(canvas->undoStack()->count(), 1);
+}
+
+void TestPainterControls::smoothingStrengthIsChosenAndKept()
+{
+    QCOMPARE(canvas->smoother.strength(), 0); // off by default
+    driver.expect([](QDialog *dialog) {
+        auto *input = qobject_cast<QInputDialog *>(dialog);
+        if (!input || input->intMinimum() != 0 || input->intMaximum() != 100)
+            return false;
+        input->setIntValue(35);
+        input->accept();
+        return true;
+    });
+    window->tabletDialogs->smoothingAction->trigger();
+    QVERIFY(driver.allHandled());
+    QCOMPARE(canvas->smoother.strength(), 35);
+    QCOMPARE(TabletDialogs::savedSmoothing(), 35);
+
+    driver.expect([](QDialog *dialog) { return pressEscape(dialog); });
+    window->tabletDialogs->smoothingAction->trigger();
+    QCOMPARE(canvas->smoother.strength(), 35);
 }
 
 QTEST_MAIN(TestPainterControls)
