@@ -199,7 +199,9 @@ bool TabletCanvas::pasteImage(const QImage &image)
 void TabletCanvas::laySheet(int opacity)
 {
     settleSize();
-    pictureDocument->laySheet(opacity);
+    QString reason;
+    if (!pictureDocument->laySheet(opacity, &reason))
+        pictureDocument->memoryBudget().reportRefusal(reason);
 }
 
 bool TabletCanvas::replacePicture(const QList<QImage> &newLayers,

@@ -4,6 +4,7 @@
 #include "raster/layergrowth.h"
 #include "raster/memorybudget.h"
 
+#include <QCoreApplication>
 #include <QPainter>
 #include <QUndoStack>
 
@@ -133,15 +134,29 @@ bool PictureDocument::pasteIntoCurrentLayer(const QImage &image, const QPoint &a
     return true;
 }
 
-void PictureDocument::laySheet(int opacity)
+bool PictureDocument::laySheet(int opacity, QString *reason)
 {
+    // The layer replaced goes to the history, which gives up its older steps
+    // for it where the budget asks: the sheet needs room beside the rest of
+    // the picture only.
+    const MemoryBudget::Snapshot room = budget->snapshot();
+    const MemoryBudget::Snapshot beside{room.limit, room.used - canvasHistory->byteCount()};
+    if (!beside.allows(MemoryBudget::imageBytes(currentImage->size(), LayerFormat), reason))
+        return false;
     QImage sheet(currentImage->size(), LayerFormat);
+    if (sheet.isNull()) {
+        if (reason)
+            *reason = QCoreApplication::translate("FileCommands",
+                                                  "There is not enough memory for the picture.");
+        return false;
+    }
     sheet.fill(QColor(255, 255, 255, opacity));
     canvasHistory->recordLayerReplace(current, std::exchange(*currentImage, std::move(sheet)),
                                       std::exchange(opacities[current], opacity),
                                       tr("Layer Opacity"));
     emit layersChanged(current, QRect());
     emit layerOpacityChanged(current);
+    return true;
 }
 
 // The layers in the layer format, where there are as many as opacities, as

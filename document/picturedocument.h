@@ -77,7 +77,9 @@ public:
     // Steps. A null image or a list of the wrong length changes nothing and
     // returns false.
     bool loadIntoCurrentLayer(QImage image);
-    void laySheet(int opacity);
+    // False with the reason, changing nothing, where the budget has no room
+    // for the sheet.
+    bool laySheet(int opacity, QString *reason = nullptr);
     // Lays image over the current layer (source-over) with its top-left
     // corner at layer point at, clipped to the layer; one step named
     // stepName. False, changing nothing, where no pixel of it lands.

@@ -99,6 +99,7 @@ private slots:
     void capDropsOldestSteps();
     void capKeepsCleanState();
     void strokeCaptureBeyondBudgetDropsOldestSteps();
+    void sheetBeyondBudgetWasLaidAnyway();
     void newStepDiscardsRedo();
     void undoDuringStrokeWaitsForRelease();
     void editMenuActions();
@@ -435,6 +436,33 @@ void tst_History::strokeCaptureBeyondBudgetDropsOldestSteps()
     const QRgb painted = canvas->layers.at(0).pixel(32, 94);
     canvas->history()->undo();
     QVERIFY(canvas->layers.at(0).pixel(32, 94) != painted);
+}
+
+// The sheet replaces the layer, which the step keeps: where the budget has
+// no room for a second layer of that size, nothing changes and the window is
+// told why; with room beside the rest of the picture, older steps give
+// theirs up.
+void tst_History::sheetBeyondBudgetWasLaidAnyway()
+{
+    drag(*canvas, QPoint(20, 20), QPoint(44, 40), 5);
+    MemoryBudget &budget = canvas->memoryBudget();
+    const qint64 layerBytes
+            = MemoryBudget::imageBytes(canvas->layers.at(0).size(), TabletCanvas::LayerFormat);
+    QSignalSpy refused(&budget, &MemoryBudget::refused);
+    const Snapshot before = snapshot(*canvas);
+    budget.setLimit(budget.bytesInUse() + layerBytes / 2);
+    canvas->laySheet(90);
+    QCOMPARE(refused.count(), 1);
+    QCOMPARE(difference(*canvas, before), QString());
+    QCOMPARE(canvas->undoStack()->count(), 1);
+    QVERIFY(budget.bytesInUse() <= budget.limit());
+
+    budget.setLimit(budget.bytesInUse() - canvas->history()->byteCount() + layerBytes);
+    canvas->laySheet(90);
+    QCOMPARE(refused.count(), 1);
+    QCOMPARE(qAlpha(canvas->layers.at(0).pixel(5, 5)), 90);
+    QCOMPARE(canvas->undoStack()->count(), 1); // the stroke's step made room
+    QVERIFY(budget.bytesInUse() <= budget.limit());
 }
 
 void tst_History::newStepDiscardsRedo()
