@@ -152,7 +152,7 @@ public:
     int zoomFactor = 1; // 1, 2, 4 or 8; up to 32 from the View menu
     bool panMode = false;
     QPoint panOffset; // layer point shown at the view's top-left corner
-    // Beyond the design's view: the picture shown this many times smaller (1,
+    // Beyond the plain zooms of 1 to 8: the picture shown this many times smaller (1,
     // 2, 4, 8 or 16; zoomFactor is 1 meanwhile), turned clockwise by this many
     // degrees about the view's centre (a multiple of 15), and mirrored left to
     // right. Unturned, panOffset is what the view's top-left corner shows.

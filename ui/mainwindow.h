@@ -35,7 +35,7 @@ public:
 
     // The window's place, size and state (maximized, full screen) as the last
     // run left them, kept in settings under GeometryKey; without them the
-    // window stays as the design has it, maximized.
+    // window stays maximized, as it starts.
     static constexpr const char *GeometryKey = "window/geometry";
     void restoreWindowGeometry(const QSettings &settings);
     void saveWindowGeometry(QSettings &settings) const;

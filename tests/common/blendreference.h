@@ -66,7 +66,7 @@ inline double sat(const Rgb &c)
     return std::max({c.r, c.g, c.b}) - std::min({c.r, c.g, c.b});
 }
 
-// The specification's SetSat: the largest channel becomes s, the smallest
+// SetSat of the W3C compositing formulas: the largest channel becomes s, the smallest
 // 0, the middle one (Cmid - Cmin) * s / (Cmax - Cmin).
 inline Rgb setSat(Rgb c, double s)
 {

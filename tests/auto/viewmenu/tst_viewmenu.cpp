@@ -323,7 +323,7 @@ void TestViewMenu::geometryKeptBetweenRuns()
     QVERIFY(!window->isMaximized());
     QTRY_COMPARE(window->geometry(), kept);
 
-    // Empty settings leave the design's maximized window.
+    // Empty settings leave the window maximized, as at every start before.
     QSettings none(dir.filePath(QStringLiteral("none.conf")), QSettings::IniFormat);
     auto *third = new TabletCanvas;
     MainWindow fresh(third);

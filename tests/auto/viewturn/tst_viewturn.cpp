@@ -17,7 +17,7 @@
 #include <limits>
 #include <memory>
 
-// Views beyond the design's: reduced (down to 1/16), magnified past 8,
+// Views beyond the plain zooms of 1 to 8: reduced (down to 1/16), magnified past 8,
 // rotated and mirrored. Strokes land under the pointer, pans follow it, the
 // picture's pixels are never turned, and a reduced view shows the mean of the
 // pixels it reduces.
@@ -51,7 +51,7 @@ void setStep(TabletCanvas &canvas, int step)
 }
 
 // The view point that shows a layer point, composed here with Qt's own
-// transform: the design's x * zoom - offset, then mirrored and rotated about
+// transform: the plain mapping x * zoom - offset, then mirrored and rotated about
 // the view's centre.
 QTransform layerToViewOf(const TabletCanvas &canvas)
 {
